@@ -232,7 +232,7 @@ void DataSnapServerProjectGET(rpc::Connection& SQLConnection1, const fs::path& l
         const int localVersion = versions.readInteger("version", name, -1);
         const std::int32_t serverVersion = proxy.FileVersion(ProjectID, n);
         if (localVersion >= serverVersion) {
-            report(progress, TransferEvent::Kind::UpToDate, name, 0, localVersion);
+            report(progress, TransferEvent::Kind::UpToDate, name, 0, serverVersion);
             continue;
         }
         rpc::StreamHandle stream = proxy.GetFile(ProjectID, n);

@@ -33,14 +33,15 @@ struct TransferEvent {
     enum class Kind {
         Received,   // a file was downloaded and written
         NoStream,   // the server had no content for a file; nothing was written
-        UpToDate,   // a project file's recorded version is not older than the server's
+        UpToDate,   // a project file's recorded version is not older than the server's (a
+                    // server version below 0: the server does not hold the file)
         Sent,       // a file was uploaded
         SubProject, // a sub-project's version was recorded (`file` is its folder)
     };
     Kind kind;
     std::string file;
     std::size_t bytes = 0;
-    std::optional<int> version;
+    std::optional<int> version; // the server's version, where the step has one
 };
 using TransferProgress = std::function<void(const TransferEvent&)>;
 

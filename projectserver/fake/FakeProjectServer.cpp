@@ -398,6 +398,8 @@ std::optional<std::string> FakeProjectServer::answer(const std::string& request,
         switch (d.failure.mode) {
         case FailureMode::ErrorReply:
             return rpc::encodeReply({d.failure.errorText, {}});
+        case FailureMode::RawReply:
+            return d.failure.rawReply;
         case FailureMode::Close:
             return std::nullopt;
         case FailureMode::Hang:

@@ -35,6 +35,7 @@ public:
         Drop,       // send the first half of the reply, then close the connection
         Close,      // close the connection without a reply
         Hang,       // never answer (until the server stops)
+        RawReply,   // send `rawReply` as the reply, whatever it holds
     };
 
     // A failure for the `occurrence`-th call (from 1) of `method` after it was added; 0 means
@@ -44,6 +45,7 @@ public:
         int occurrence = 1;
         FailureMode mode = FailureMode::ErrorReply;
         std::string errorText = "injected failure";
+        std::string rawReply;
     };
 
     struct RecordedCall {
