@@ -20,7 +20,7 @@ public:
 };
 
 // A stream over bytes in memory with one position for reads and writes.
-class MemoryStream final : public Stream {
+class MemoryStream : public Stream {
 public:
     MemoryStream() = default;
     explicit MemoryStream(std::string data) : data_(std::move(data)) {}

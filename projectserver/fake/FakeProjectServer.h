@@ -46,6 +46,16 @@ public:
         FailureMode mode = FailureMode::ErrorReply;
         std::string errorText = "injected failure";
         std::string rawReply;
+
+        static Failure error(std::string method, std::string text, int occurrence = 1) {
+            return {std::move(method), occurrence, FailureMode::ErrorReply, std::move(text), {}};
+        }
+        static Failure of(FailureMode mode, std::string method, int occurrence = 1) {
+            return {std::move(method), occurrence, mode, "injected failure", {}};
+        }
+        static Failure raw(std::string method, std::string reply, int occurrence = 1) {
+            return {std::move(method), occurrence, FailureMode::RawReply, {}, std::move(reply)};
+        }
     };
 
     struct RecordedCall {
