@@ -94,12 +94,17 @@ TEST(Message, CallRoundTripsEveryValueKind) {
 }
 
 TEST(Message, ReplyCarriesValuesAtTheirPositionsOrAnError) {
-    const ReplyMessage reply{{}, {std::nullopt, Value{std::int32_t{7}}, Value{StreamValue{}}}};
+    ReplyMessage reply;
+    reply.values.emplace_back();
+    reply.values.emplace_back(std::int32_t{7});
+    reply.values.emplace_back(StreamValue{});
     const ReplyMessage back = decodeReply(encodeReply(reply));
     ASSERT_EQ(back.values.size(), 3u);
-    EXPECT_FALSE(back.values[0]);
-    EXPECT_EQ(back.values[1], Value{std::int32_t{7}});
-    EXPECT_EQ(back.values[2], Value{StreamValue{}});
+    EXPECT_FALSE(back.values[0].has_value());
+    ASSERT_TRUE(back.values[1] && std::holds_alternative<std::int32_t>(*back.values[1]));
+    EXPECT_EQ(std::get<std::int32_t>(*back.values[1]), 7);
+    ASSERT_TRUE(back.values[2] && std::holds_alternative<StreamValue>(*back.values[2]));
+    EXPECT_FALSE(std::get<StreamValue>(*back.values[2]).bytes.has_value());
 
     EXPECT_EQ(decodeReply(R"({"error":"no such project"})").error, "no such project");
     EXPECT_EQ(decodeReply(R"({"error":null,"result":[{"text":"x"}]})").values.size(), 1u);
