@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/rpc/Message.h"
+#include "platform/rpc/Stream.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zd::rpc {
+
+class Connection;
+
+inline constexpr std::string_view kServerMethodCommandType = "DataSnap.ServerMethod";
+
+enum class ParamDirection {
+    Input,       // sent, not read back
+    InOut,       // sent with the caller's value, replaced by the server's
+    ReturnValue, // the result: not sent, read at the position after the last parameter
+};
+
+struct ParameterSpec {
+    ParamType type;
+    ParamDirection direction = ParamDirection::Input;
+};
+
+// One positional parameter of a command. Reading a value of another type than the
+// parameter's throws std::logic_error: that is a fault of the calling code.
+class Parameter {
+public:
+    explicit Parameter(ParameterSpec spec) : spec_(spec) {}
+
+    ParamType type() const { return spec_.type; }
+    ParamDirection direction() const { return spec_.direction; }
+
+    void setText(std::string value);
+    void setInt32(std::int32_t value);
+    // The call reads the stream to its end when it is sent and then resets the handle, which
+    // frees an owned stream. An empty handle is sent as "no stream".
+    void setStream(StreamHandle value);
+
+    const std::string& text() const;
+    std::int32_t int32() const;
+    // After an execution: the stream the server returned (owned), or an empty handle.
+    StreamHandle& stream();
+
+private:
+    friend class Command;
+    void expect(ParamType type) const;
+
+    ParameterSpec spec_;
+    std::string text_;
+    std::int32_t int32_ = 0;
+    StreamHandle stream_;
+};
+
+// A server-method command: the method text, its positional parameters, and one execution per
+// call. The connection must outlive the command.
+class Command {
+public:
+    explicit Command(Connection& connection) : connection_(connection) {}
+
+    void setCommandType(std::string type) { commandType_ = std::move(type); }
+    void setText(std::string text) { text_ = std::move(text); }
+    const std::string& commandType() const { return commandType_; }
+    const std::string& text() const { return text_; }
+
+    // Fixes the parameters (positions in `signature` order). Throws std::logic_error when the
+    // command type is not kServerMethodCommandType, the text is empty, or the command was
+    // prepared already.
+    void prepare(std::vector<ParameterSpec> signature);
+    bool prepared() const { return prepareCount_ > 0; }
+    // How often prepare() ran: a command is prepared once and serves every later call.
+    int prepareCount() const { return prepareCount_; }
+
+    std::size_t parameterCount() const { return params_.size(); }
+    // Throws std::out_of_range for a position the command does not have.
+    Parameter& parameter(std::size_t position) { return params_.at(position); }
+
+    // Sends the call with the current input values and stores the server's in/out values and
+    // result in the parameters. Stream results replace (and free) those of the previous
+    // execution. Throws RpcError naming the method; the parameters then keep what they held,
+    // except that input streams are released.
+    void execute();
+
+private:
+    Connection& connection_;
+    std::string commandType_;
+    std::string text_;
+    std::vector<Parameter> params_;
+    int prepareCount_ = 0;
+};
+
+} // namespace zd::rpc
