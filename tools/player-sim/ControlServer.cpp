@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 namespace zd::sim {
 
@@ -15,12 +16,14 @@ namespace {
 // A client that sends this much without a line feed is not a control client.
 constexpr qsizetype kMaxRequestLine = 1024 * 1024;
 
+} // namespace
+
 // One accepted connection: reads request lines and writes the answers through a queue, so
 // that delays and split lines never reorder them.
-class Connection : public QObject {
+class ControlConnection : public QObject {
 public:
-    Connection(QTcpSocket* socket, int number, const ControlServer::Handler& handler,
-               const ControlServer::FaultSource& faults, QObject* parent)
+    ControlConnection(QTcpSocket* socket, int number, const ControlServer::Handler& handler,
+                      const ControlServer::FaultSource& faults, QObject* parent)
         : QObject(parent), socket_(socket), number_(number), handler_(handler), faults_(faults) {
         socket_->setParent(this);
         connect(socket_, &QTcpSocket::readyRead, this, [this] { read(); });
@@ -144,8 +147,6 @@ private:
     bool closing_ = false;
 };
 
-} // namespace
-
 ControlServer::ControlServer(Handler handler, FaultSource faults, QObject* parent)
     : QObject(parent), handler_(std::move(handler)), faults_(std::move(faults)),
       server_(new QTcpServer(this)) {
@@ -160,8 +161,9 @@ bool ControlServer::listen(const QHostAddress& address, quint16 port) {
 
 void ControlServer::close() {
     server_->close();
-    const auto connections = findChildren<Connection*>(Qt::FindDirectChildrenOnly);
-    for (Connection* c : connections) {
+    const auto open = std::exchange(open_, {});
+    for (const auto& [number, c] : open) {
+        QObject::disconnect(c->socket(), nullptr, this, nullptr);
         c->socket()->abort();
         delete c;
     }
@@ -175,21 +177,18 @@ QString ControlServer::errorString() const {
     return server_->errorString();
 }
 
-int ControlServer::openConnections() const {
-    return static_cast<int>(findChildren<Connection*>(Qt::FindDirectChildrenOnly).size());
-}
-
 void ControlServer::broadcast(const QByteArray& line) {
-    const auto connections = findChildren<Connection*>(Qt::FindDirectChildrenOnly);
-    for (Connection* c : connections)
+    for (const auto& [number, c] : open_)
         c->queue(line + '\n');
 }
 
 void ControlServer::accept() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         const int number = ++accepted_;
-        auto* c = new Connection(socket, number, handler_, faults_, this);
+        auto* c = new ControlConnection(socket, number, handler_, faults_, this);
+        open_[number] = c;
         connect(socket, &QTcpSocket::disconnected, this, [this, c, number] {
+            open_.erase(number);
             c->deleteLater();
             Q_EMIT connectionClosed(number);
         });

@@ -7,12 +7,15 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 class QTcpServer;
 
 namespace zd::sim {
+
+class ControlConnection;
 
 // The player's control port: request lines in (ended by LF, a CR before it dropped), answer
 // lines out, each ended by LF, in the order their requests came. Faults are read per request
@@ -39,7 +42,7 @@ public:
     // Connections accepted so far; they are numbered from 1 in this order.
     int connectionCount() const { return accepted_; }
     // Connections open now.
-    int openConnections() const;
+    int openConnections() const { return static_cast<int>(open_.size()); }
 
     // Queues `line` (an LF is added) on every open connection, behind their answers.
     void broadcast(const QByteArray& line);
@@ -54,6 +57,7 @@ private:
     Handler handler_;
     FaultSource faults_;
     QTcpServer* server_;
+    std::map<int, ControlConnection*> open_;
     int accepted_ = 0;
 };
 

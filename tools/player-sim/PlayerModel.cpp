@@ -117,11 +117,33 @@ const char* transportName(Transport t) {
     return "idle";
 }
 
+namespace {
+
+// The id of a line that is no JSON (a value holding a double quote goes out unescaped), so
+// that the error answer can still carry it.
+std::string looseId(std::string_view line) {
+    std::size_t p = line.find("\"id\"");
+    if (p == std::string_view::npos)
+        return {};
+    p += 4;
+    while (p < line.size() && (line[p] == ' ' || line[p] == ':'))
+        ++p;
+    if (p >= line.size() || line[p] != '"')
+        return {};
+    const std::size_t end = line.find('"', p + 1);
+    return end == std::string_view::npos ? std::string()
+                                         : std::string(line.substr(p + 1, end - p - 1));
+}
+
+} // namespace
+
 Request parseRequest(std::string_view line) {
     Request r;
     Json j = Json::parse(line.begin(), line.end(), nullptr, false);
-    if (j.is_discarded() || !j.is_object())
+    if (j.is_discarded() || !j.is_object()) {
+        r.id = looseId(line);
         return r;
+    }
     r.valid = true;
     r.id = text(j, "id");
     r.url = text(j, "url");
@@ -135,7 +157,7 @@ PlayerModel::PlayerModel(ModelOptions options) : options_(std::move(options)) {}
 
 std::vector<std::string> PlayerModel::answer(const Request& request, bool refuse) {
     if (!request.valid)
-        return {errorAnswer({}, 400, "bad request")};
+        return {errorAnswer(request.id, 400, "bad request")};
     if (refuse)
         return {errorAnswer(request.id, 500, "request refused")};
     if (request.method == "browse")

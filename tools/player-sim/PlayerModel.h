@@ -25,7 +25,7 @@ struct Request {
     Json params;
 };
 
-// Never throws.
+// Never throws. For a line that is no JSON object, `id` still holds the id it names, if any.
 Request parseRequest(std::string_view line);
 
 struct ModelOptions {
