@@ -294,6 +294,25 @@ TEST_F(PlayerSockets, CloseAfterLinesAnswersThenDropsTheConnection) {
     EXPECT_EQ(player->controlConnections(), 2);
 }
 
+TEST_F(PlayerSockets, DroppedConnectionsAreAcceptedAnew) {
+    auto c = connect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->controlConnections() == 1; }, 3000));
+    player->dropConnections();
+    ASSERT_TRUE(c->waitClosed());
+    auto d = connect();
+    d->send(QByteArray::fromStdString(request::queryVolume));
+    ASSERT_TRUE(d->waitLines(1));
+    EXPECT_EQ(player->controlConnections(), 2);
+}
+
+TEST_F(PlayerSockets, EntriesCanChangeWhileRunning) {
+    player->setEntries(10000);
+    auto c = connect();
+    c->send(QByteArray::fromStdString(request::category("artists")));
+    ASSERT_TRUE(c->waitLines(1, 10000));
+    EXPECT_EQ(cutBrowse(c->line(0)).count, 10000);
+}
+
 TEST_F(PlayerSockets, LinesCanArriveInPieces) {
     Faults f;
     f.answerPieces = 3;

@@ -161,11 +161,16 @@ bool ControlServer::listen(const QHostAddress& address, quint16 port) {
 
 void ControlServer::close() {
     server_->close();
+    dropConnections();
+}
+
+void ControlServer::dropConnections() {
     const auto open = std::exchange(open_, {});
     for (const auto& [number, c] : open) {
         QObject::disconnect(c->socket(), nullptr, this, nullptr);
         c->socket()->abort();
         delete c;
+        Q_EMIT connectionClosed(number);
     }
 }
 

@@ -36,6 +36,8 @@ public:
     bool listen(const QHostAddress& address, quint16 port);
     // Stops listening and drops every open connection.
     void close();
+    // Aborts every open connection; listening goes on.
+    void dropConnections();
     quint16 port() const;
     QString errorString() const;
 

@@ -180,6 +180,18 @@ ModelState Player::state() const {
     return model_.state();
 }
 
+void Player::setEntries(int entries) {
+    std::lock_guard lock(mutex_);
+    model_.setEntries(entries);
+}
+
+void Player::dropConnections() {
+    QMetaObject::invokeMethod(this, [this] {
+        if (control_)
+            control_->dropConnections();
+    });
+}
+
 void Player::sendLine(const QByteArray& line) {
     QMetaObject::invokeMethod(this, [this, line] {
         if (control_)

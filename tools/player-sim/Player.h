@@ -77,8 +77,13 @@ public:
     ModelState state() const;
     int controlConnections() const { return connections_; } // accepted so far
     int searchesAnswered() const { return searches_; }
+    // Artists and stations from now on (0: the built-in library).
+    void setEntries(int entries);
     // Writes `line` and an LF on every open control connection, behind pending answers.
     void sendLine(const QByteArray& line);
+    // Closes every open control connection at once, unanswered requests and all, as a
+    // player does that restarts.
+    void dropConnections();
 
 Q_SIGNALS:
     void requestReceived(const QByteArray& line, int connection);

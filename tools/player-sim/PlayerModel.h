@@ -60,6 +60,7 @@ public:
     explicit PlayerModel(ModelOptions options);
 
     void setArtBase(std::string base) { options_.artBase = std::move(base); }
+    void setEntries(int entries) { options_.entries = entries; }
     const ModelOptions& options() const { return options_; }
 
     // The answer lines (without line end) for one request, in sending order. With `refuse`
