@@ -107,11 +107,11 @@ bool Player::start() {
         const QHostAddress ssdpAddress(q(config_.ssdpAddress));
         ssdp_ = new SsdpResponder(
             SsdpIdentity{config_.address, httpPort_, config_.mac, config_.nuvoAnswers}, this);
-        if (ssdpAddress.protocol() != QAbstractSocket::IPv4Protocol ||
-            !ssdp_->start(ssdpAddress, config_.ssdpPort)) {
+        const bool ipv4 = ssdpAddress.protocol() == QAbstractSocket::IPv4Protocol;
+        if (!ipv4 || !ssdp_->start(ssdpAddress, config_.ssdpPort)) {
             error_ = QStringLiteral("SSDP on ") + q(config_.ssdpAddress) + QLatin1Char(':') +
                      QString::number(config_.ssdpPort) + QStringLiteral(": ") +
-                     ssdp_->errorString();
+                     (ipv4 ? ssdp_->errorString() : QStringLiteral("not an IPv4 address"));
             stop();
             return false;
         }
