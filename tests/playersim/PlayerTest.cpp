@@ -316,7 +316,7 @@ TEST_F(PlayerSockets, EntriesCanChangeWhileRunning) {
 TEST_F(PlayerSockets, LinesCanArriveInPieces) {
     Faults f;
     f.answerPieces = 3;
-    f.pieceDelayMs = 150;
+    f.pieceDelayMs = 250;
     player->setFaults(f);
     auto c = connect();
     c->send(QByteArray::fromStdString(request::queryVolume));
