@@ -1,0 +1,115 @@
+// The responder on the real SSDP group and ports, inside a network namespace of its own so
+// that nothing reaches a real network. Needs root; skipped otherwise.
+
+#include "Clients.h"
+#include "Cutting.h"
+#include "tools/player-sim/Player.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zd::sim;
+using namespace zd::sim::testing;
+
+namespace {
+
+constexpr const char* kChildFlag = "ZD_SIM_NETNS_CHILD";
+
+int run(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("ip"), args);
+    if (!p.waitForFinished(10000))
+        return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+class Namespace {
+public:
+    explicit Namespace(QString name) : name_(std::move(name)) {
+        ok_ = run({QStringLiteral("netns"), QStringLiteral("add"), name_}) == 0;
+    }
+    ~Namespace() {
+        if (ok_)
+            run({QStringLiteral("netns"), QStringLiteral("del"), name_});
+    }
+    bool ok() const { return ok_; }
+    const QString& name() const { return name_; }
+    bool ip(const QString& args) {
+        return run(QStringList{QStringLiteral("-n"), name_} + args.split(QLatin1Char(' '))) == 0;
+    }
+
+private:
+    QString name_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+TEST(PlayerSimNetns, MulticastSearchOnTheRealPorts) {
+    if (qEnvironmentVariableIsSet(kChildFlag))
+        GTEST_SKIP() << "the namespace's own run";
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
+        GTEST_SKIP() << "needs root and iproute2 to create a network namespace";
+
+    Namespace ns(QStringLiteral("zdsim") + QString::number(::getpid()));
+    ASSERT_TRUE(ns.ok());
+    ASSERT_TRUE(ns.ip(QStringLiteral("link set lo up")));
+    ASSERT_TRUE(ns.ip(QStringLiteral("link set lo multicast on")));
+    ASSERT_TRUE(ns.ip(QStringLiteral("route add 224.0.0.0/4 dev lo src 127.0.0.1")));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildFlag), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("ip"),
+                {QStringLiteral("netns"), QStringLiteral("exec"), ns.name(),
+                 QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=PlayerSimNetns.InsideNamespace")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(PlayerSimNetns, InsideNamespace) {
+    if (!qEnvironmentVariableIsSet(kChildFlag))
+        GTEST_SKIP() << "runs inside the namespace MulticastSearchOnTheRealPorts creates";
+    PlayerConfig c;
+    c.address = "127.0.0.1";
+    c.name = "Woonkamer";
+    c.mac = "0022F4A10001";
+    c.ssdpAddress = "239.255.255.250";
+    c.ssdpPort = 1900;
+    c.httpPort = 80;
+    c.controlPort = 4747;
+    Player player(c);
+    ASSERT_TRUE(player.start()) << player.errorString().toStdString();
+
+    QUdpSocket s;
+    ASSERT_TRUE(s.bind(QHostAddress(QHostAddress::AnyIPv4), 0));
+    QList<QByteArray> answers;
+    QObject::connect(&s, &QUdpSocket::readyRead, [&] {
+        while (s.hasPendingDatagrams()) {
+            QByteArray d(static_cast<qsizetype>(s.pendingDatagramSize()), '\0');
+            s.readDatagram(d.data(), d.size());
+            answers.append(d);
+        }
+    });
+    ASSERT_EQ(s.writeDatagram(kSearch, QHostAddress(QStringLiteral("239.255.255.250")), 1900),
+              kSearch.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() >= 3; }, 5000));
+    EXPECT_EQ(header(answers[2], "LOCATION"), "http://127.0.0.1:80/upnp/0022F4A10001.xml");
+    EXPECT_EQ(header(answers[2], "ST"), "urn:schemas-nuvotechnologies-com:device:Player:1");
+
+    EXPECT_TRUE(httpGet(QStringLiteral("127.0.0.1"), 80, "/home.fcgi")
+                    .body.contains("Friendly Name</td><td>Woonkamer</td>"));
+    LineClient control(QStringLiteral("127.0.0.1"), 4747);
+    ASSERT_TRUE(control.connected());
+    control.send(QByteArray::fromStdString(request::topLevel));
+    ASSERT_TRUE(control.waitLines(1));
+    EXPECT_EQ(cutBrowse(control.line(0)).rows.size(), 4u);
+}
