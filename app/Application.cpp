@@ -1,0 +1,69 @@
+#include "app/Application.h"
+
+#include "app/MainForm.h"
+#include "app/ProgramFolder.h"
+#include "platform/net/BuildConfig.h"
+
+#include <QApplication>
+
+namespace zd {
+
+Application::Application(StartOptions options, std::filesystem::path programFolder)
+    : options_(std::move(options)), programFolder_(std::move(programFolder)) {
+    // --- 1. Project data module (TDataModuleMRV) ---
+    // Created here, before everything else; its creation builds the start-up lists.
+    // Accessor: DataModuleMRV().
+
+    MainFormHooks hooks;
+    // hooks.setProjDir: stores the folder in the project data module's ProjDir.
+    // --demo: the simulated players start here and point profile_ at them.
+
+    // --- 2. Main window (TMainForm) ---
+    mainForm_ = std::make_unique<TMainForm>(programFolder_, profile_, std::move(hooks));
+
+    // --- 3. About box (TAbout) ---
+    // Created here; then: MainForm().hooks().showAbout = modal showing of the About box.
+
+    // --- 4. Browse data module (TDataModNP) ---
+    // Created here; then: MainForm().hooks() activateStore, openDataSets, setTempDataSet and
+    // closeMainTemps call into it.
+
+    // --- 5. Update-check window (TUpdateCheck) ---
+    // Created here; then: MainForm().hooks() check4Update, updateReady, startTheDownload,
+    // showUpdateCheck and tiUpdateTimer call into it.
+}
+
+Application::~Application() {
+    mainForm_.reset();
+    // The update-check window, the browse data module, the About box and the project data
+    // module go here, in that order.
+}
+
+int Application::exec() {
+    mainForm_->show();
+    return QApplication::exec();
+}
+
+int runZonedeck(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zonedeck"));
+    QApplication::setApplicationVersion(QStringLiteral(ZD_VERSION_TEXT));
+    QApplication::setOrganizationName(QStringLiteral("Morvane"));
+    // Screen orientations only matter on devices that rotate; a desktop has nothing to allow.
+
+    StartOptionsParser parser;
+    parser.process(app);
+    const StartOptions options = parser.options();
+
+    std::optional<std::filesystem::path> home;
+    if (options.home) {
+        home = std::filesystem::path(options.home->toStdString());
+    }
+    const std::filesystem::path folder = resolveProgramFolder(
+        programFolderInputs(QApplication::applicationDirPath().toStdString(), home));
+
+    Application zonedeck(options, folder);
+    return zonedeck.exec();
+}
+
+} // namespace zd
