@@ -5,6 +5,7 @@
 #include "platform/net/BuildConfig.h"
 
 #include <QApplication>
+#include <string_view>
 
 namespace zd {
 
@@ -44,11 +45,39 @@ int Application::exec() {
     return QApplication::exec();
 }
 
+namespace {
+
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Zonedeck"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZD_VERSION_TEXT));
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvane"));
+}
+
+bool asksForHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all" || a == "-v" ||
+            a == "--version") {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int runZonedeck(int argc, char** argv) {
+    // Help and version need no display.
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        nameApplication();
+        StartOptionsParser parser;
+        parser.process(core); // prints and exits
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zonedeck"));
-    QApplication::setApplicationVersion(QStringLiteral(ZD_VERSION_TEXT));
-    QApplication::setOrganizationName(QStringLiteral("Morvane"));
+    nameApplication();
     // Screen orientations only matter on devices that rotate; a desktop has nothing to allow.
 
     StartOptionsParser parser;

@@ -1,5 +1,6 @@
 #include "app/ClickArea.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,13 +54,27 @@ void ClickArea::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void ClickArea::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason r = event->reason();
+    keyboardFocus_ =
+        r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ClickArea::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void ClickArea::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintFocus(painter);
 }
 
 void ClickArea::paintFocus(QPainter& painter) const {
-    if (!hasFocus()) {
+    if (!hasFocus() || !keyboardFocus_) {
         return;
     }
     painter.save();

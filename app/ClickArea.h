@@ -22,13 +22,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    // Draws the keyboard focus ring; subclasses call it after painting themselves.
+    // Draws the focus ring when the focus came from the keyboard; subclasses call it after
+    // painting themselves.
     void paintFocus(class QPainter& painter) const;
 
 private:
     bool clickable_ = true;
     bool pressed_ = false;
+    bool keyboardFocus_ = false;
 };
 
 } // namespace zd

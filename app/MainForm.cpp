@@ -43,7 +43,7 @@ QFrame[zdPanel="true"] {
     background: #ffffff; border: 1px solid #d2d9e2; border-radius: 8px;
 }
 QFrame#panControls, QFrame#Panel2, QFrame#panZonespanTop { background: transparent; border: none; }
-QFrame#panWaiting { background: rgba(232, 236, 241, 210); border: none; }
+QFrame#panWaiting { background: rgba(232, 236, 241, 165); border: none; }
 QLabel { color: #1f2a37; background: transparent; }
 QLabel:disabled { color: #9aa5b1; }
 QLabel#lblSleepTimer { color: #5b6b7f; }
@@ -255,7 +255,7 @@ QPushButton* TMainForm::buildPictureButton(QWidget* parent, const QString& name,
 
     // Picture and label only decorate: every click lands on the button.
     picture = newPicture(button, pictureName, artwork, QString());
-    picture->setPadding(4);
+    picture->setPadding(3);
     layout->add(picture, Align::Left, {}, QSizeF(pictureWidth, 0));
 
     label = new QLabel(text, button);
