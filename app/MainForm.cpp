@@ -126,6 +126,10 @@ TMainForm::TMainForm(std::filesystem::path programFolder, zd::NetworkProfile pro
     buildTopBar();
     buildOverlay();
     connectHandlers();
+    // Labels show what players send: never as markup.
+    for (QLabel* label : client_->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+    }
 
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     FormCreate(this);

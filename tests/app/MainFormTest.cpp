@@ -224,6 +224,10 @@ TEST_F(MainFormTest, TextsAndCaption) {
     for (const auto& [label, text] : labels) {
         EXPECT_EQ(label->text(), QString::fromUtf8(text)) << label->objectName().toStdString();
     }
+    // Titles come from the players: a text that looks like markup is shown as it is.
+    for (const QLabel* label : form->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
     EXPECT_EQ(form->tbVolume->minimum(), 0);
     EXPECT_EQ(form->tbVolume->maximum(), 100);
     EXPECT_EQ(form->tbVolume->value(), 0);
