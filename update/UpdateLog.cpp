@@ -1,0 +1,7 @@
+#include "update/UpdateLog.h"
+
+namespace zd {
+
+Q_LOGGING_CATEGORY(updateLog, "zonedeck")
+
+} // namespace zd
