@@ -1,10 +1,14 @@
 #include "app/Application.h"
 
 #include "app/MainForm.h"
+#include "app/PictureBox.h"
 #include "app/ProgramFolder.h"
 #include "platform/net/BuildConfig.h"
+#include "update/About.h"
+#include "update/UpdateCheck.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <string_view>
 
 namespace zd {
@@ -21,23 +25,49 @@ Application::Application(StartOptions options, std::filesystem::path programFold
 
     // --- 2. Main window (TMainForm) ---
     mainForm_ = std::make_unique<TMainForm>(programFolder_, profile_, std::move(hooks));
+    MainFormHooks& h = mainForm_->hooks();
 
     // --- 3. About box (TAbout) ---
-    // Created here; then: MainForm().hooks().showAbout = modal showing of the About box.
+    about_ = std::make_unique<TAbout>(UrlOpener{});
+    h.showAbout = [this] { about_->exec(); };
 
     // --- 4. Browse data module (TDataModNP) ---
     // Created here; then: MainForm().hooks() activateStore, openDataSets, setTempDataSet and
     // closeMainTemps call into it.
 
     // --- 5. Update-check window (TUpdateCheck) ---
-    // Created here; then: MainForm().hooks() check4Update, updateReady, startTheDownload,
-    // showUpdateCheck and tiUpdateTimer call into it.
+    updateCheck_ = std::make_unique<TUpdateCheck>(profile_, programFolder_, UrlOpener{});
+    h.check4Update = [this](const QString& app, int release) {
+        updateCheck_->Check4Update(app, release);
+    };
+    h.updateReady = [this] { return updateCheck_->UpdateReady; };
+    h.startTheDownload = [this] { updateCheck_->StartTheDownload(); };
+    h.showUpdateCheck = [this] { updateCheck_->exec(); };
+    h.tiUpdateTimer = [this] {
+        mainForm_->tiUpdate->stop();
+        updateAreaShown_ = true;
+        showUpdateState();
+    };
+    // A check slower than the first tick still gets its verdict shown when it ends, instead
+    // of the area keeping a verdict the check never gave.
+    QObject::connect(updateCheck_.get(), &TUpdateCheck::checkFinished, mainForm_.get(), [this] {
+        if (updateAreaShown_) {
+            showUpdateState();
+        }
+    });
 }
 
 Application::~Application() {
     mainForm_.reset();
-    // The update-check window, the browse data module, the About box and the project data
-    // module go here, in that order.
+    updateCheck_.reset();
+    // The browse data module goes here.
+    about_.reset();
+    // The project data module goes here.
+}
+
+void Application::showUpdateState() {
+    TMainForm& f = *mainForm_;
+    updateCheck_->ShowUpdateState(f.lblUpdate, f.imgUpdateOk, f.imgUpdateNOK);
 }
 
 int Application::exec() {

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+class TAbout;
 class TMainForm;
+class TUpdateCheck;
 
 namespace zd {
 
@@ -35,15 +37,23 @@ public:
     const NetworkProfile& profile() const { return profile_; }
 
     TMainForm& MainForm() { return *mainForm_; }
+    TAbout& About() { return *about_; }
+    TUpdateCheck& UpdateCheck() { return *updateCheck_; }
 
     // Shows the main window and runs the event loop until it closes; the loop's exit code.
     int exec();
 
 private:
+    // The update area shows the check's verdict from the first tiUpdate tick on.
+    void showUpdateState();
+
     StartOptions options_;
     std::filesystem::path programFolder_;
     NetworkProfile profile_;
     std::unique_ptr<TMainForm> mainForm_;
+    std::unique_ptr<TAbout> about_;
+    std::unique_ptr<TUpdateCheck> updateCheck_;
+    bool updateAreaShown_ = false;
 };
 
 // The program's entry: the UI toolkit, the command line, the program folder, the application

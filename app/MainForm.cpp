@@ -21,6 +21,7 @@
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -331,6 +332,7 @@ void TMainForm::buildTopBar() {
 
     loUpdate = new ClickArea(panTop);
     loUpdate->setObjectName(QStringLiteral("loUpdate"));
+    loUpdate->installEventFilter(this);
     loUpdate->setAccessibleName(QStringLiteral("Update"));
     loUpdate->setToolTip(QStringLiteral("Update"));
     layout->add(loUpdate, Align::Right, {}, QSizeF(74, 0));
@@ -637,8 +639,17 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == panZonespanTop && event->type() == QEvent::Resize) {
         panZonespanTopResize(panZonespanTop);
+    } else if (watched == loUpdate && event->type() == QEvent::LayoutRequest) {
+        fitUpdateArea();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The update label keeps its text on one line; a verdict longer than the area widens the area
+// towards the free middle of the top bar instead of being cut off.
+void TMainForm::fitUpdateArea() {
+    const qreal width = std::max(74, lblUpdate->sizeHint().width() + 4);
+    static_cast<AlignLayout*>(panTop->layout())->setWidth(loUpdate, width);
 }
 
 void TMainForm::guarded(const std::function<void()>& step) {

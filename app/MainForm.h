@@ -199,6 +199,7 @@ private:
     void buildTopBar();
     void buildOverlay();
     void connectHandlers();
+    void fitUpdateArea();
     QPushButton* buildPictureButton(QWidget* parent, const QString& name, zd::PictureBox*& picture,
                                     const QString& pictureName, const QString& artwork,
                                     qreal pictureWidth, QLabel*& label, const QString& labelName,

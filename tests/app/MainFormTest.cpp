@@ -480,6 +480,20 @@ TEST_F(MainFormTest, UpdateImagesLetClicksThroughToTheUpdateArea) {
     EXPECT_EQ(log, Log{"showUpdateCheck"});
 }
 
+TEST_F(MainFormTest, UpdateAreaWidensForALongVerdict) {
+    auto form = makeForm(quietHooks());
+    showAndWait(*form);
+    form->HideWaiting();
+    const int helpLeft = form->imgHelp->x();
+    form->lblUpdate->setText(QStringLiteral("Update onbekend"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->lblUpdate->width() >= form->lblUpdate->sizeHint().width(); }, 2000));
+    EXPECT_EQ(form->loUpdate->geometry().right() + 1, helpLeft - 5); // still next to help
+    EXPECT_GT(form->loUpdate->x(), form->btnReload->geometry().right());
+    form->lblUpdate->setText(QStringLiteral("Update"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->loUpdate->width() == 74; }, 2000));
+}
+
 TEST_F(MainFormTest, HelpOpensTheManualOnTheMakersServer) {
     zd::NetworkProfile profile;
     profile.makerWebServer = "https://manual.example.test:8443";
