@@ -1,11 +1,5 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/Application.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Morvane Zonedeck"));
-    window.resize(621, 673);
-    window.show();
-    return app.exec();
+    return zd::runZonedeck(argc, argv);
 }

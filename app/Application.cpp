@@ -1,0 +1,128 @@
+#include "app/Application.h"
+
+#include "app/MainForm.h"
+#include "app/PictureBox.h"
+#include "app/ProgramFolder.h"
+#include "platform/net/BuildConfig.h"
+#include "update/About.h"
+#include "update/UpdateCheck.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <string_view>
+
+namespace zd {
+
+Application::Application(StartOptions options, std::filesystem::path programFolder)
+    : options_(std::move(options)), programFolder_(std::move(programFolder)) {
+    // --- 1. Project data module (TDataModuleMRV) ---
+    // Created here, before everything else; its creation builds the start-up lists.
+    // Accessor: DataModuleMRV().
+
+    MainFormHooks hooks;
+    // hooks.setProjDir: stores the folder in the project data module's ProjDir.
+    // --demo: the simulated players start here and point profile_ at them.
+
+    // --- 2. Main window (TMainForm) ---
+    mainForm_ = std::make_unique<TMainForm>(programFolder_, profile_, std::move(hooks));
+    MainFormHooks& h = mainForm_->hooks();
+
+    // --- 3. About box (TAbout) ---
+    about_ = std::make_unique<TAbout>(UrlOpener{});
+    h.showAbout = [this] { about_->exec(); };
+
+    // --- 4. Browse data module (TDataModNP) ---
+    // Created here; then: MainForm().hooks() activateStore, openDataSets, setTempDataSet and
+    // closeMainTemps call into it.
+
+    // --- 5. Update-check window (TUpdateCheck) ---
+    updateCheck_ = std::make_unique<TUpdateCheck>(profile_, programFolder_, UrlOpener{});
+    h.check4Update = [this](const QString& app, int release) {
+        updateCheck_->Check4Update(app, release);
+    };
+    h.updateReady = [this] { return updateCheck_->UpdateReady; };
+    h.startTheDownload = [this] { updateCheck_->StartTheDownload(); };
+    h.showUpdateCheck = [this] { updateCheck_->exec(); };
+    h.tiUpdateTimer = [this] {
+        mainForm_->tiUpdate->stop();
+        updateAreaShown_ = true;
+        showUpdateState();
+    };
+    // A check slower than the first tick still gets its verdict shown when it ends, instead
+    // of the area keeping a verdict the check never gave.
+    QObject::connect(updateCheck_.get(), &TUpdateCheck::checkFinished, mainForm_.get(), [this] {
+        if (updateAreaShown_) {
+            showUpdateState();
+        }
+    });
+}
+
+Application::~Application() {
+    mainForm_.reset();
+    updateCheck_.reset();
+    // The browse data module goes here.
+    about_.reset();
+    // The project data module goes here.
+}
+
+void Application::showUpdateState() {
+    TMainForm& f = *mainForm_;
+    updateCheck_->ShowUpdateState(f.lblUpdate, f.imgUpdateOk, f.imgUpdateNOK);
+}
+
+int Application::exec() {
+    mainForm_->show();
+    return QApplication::exec();
+}
+
+namespace {
+
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Zonedeck"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZD_VERSION_TEXT));
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvane"));
+}
+
+bool asksForHelpOrVersion(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "-h" || a == "--help" || a == "-?" || a == "--help-all" || a == "-v" ||
+            a == "--version") {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int runZonedeck(int argc, char** argv) {
+    // Help and version need no display.
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        nameApplication();
+        StartOptionsParser parser;
+        parser.process(core); // prints and exits
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    nameApplication();
+    // Screen orientations only matter on devices that rotate; a desktop has nothing to allow.
+
+    StartOptionsParser parser;
+    parser.process(app);
+    const StartOptions options = parser.options();
+
+    std::optional<std::filesystem::path> home;
+    if (options.home) {
+        home = std::filesystem::path(options.home->toStdString());
+    }
+    const std::filesystem::path folder = resolveProgramFolder(
+        programFolderInputs(QApplication::applicationDirPath().toStdString(), home));
+
+    Application zonedeck(options, folder);
+    return zonedeck.exec();
+}
+
+} // namespace zd

@@ -1,0 +1,663 @@
+#include "app/MainForm.h"
+
+#include "app/ActivityIndicator.h"
+#include "app/AlignLayout.h"
+#include "app/Artwork.h"
+#include "app/ClickArea.h"
+#include "app/ListRowDelegate.h"
+#include "app/PictureBox.h"
+#include "app/SleepSetting.h"
+#include "app/TrackBar.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+using zd::ActivityIndicator;
+using zd::Align;
+using zd::AlignLayout;
+using zd::ClickArea;
+using zd::PictureBox;
+using zd::TrackBar;
+
+namespace {
+
+// Design size of the client area (the window less its menu bar).
+constexpr int kClientWidth = 621;
+constexpr int kClientHeight = 673;
+
+const char* const kStyleSheet = R"(
+QWidget#client { background: #e8ecf1; }
+QFrame[zdPanel="true"] {
+    background: #ffffff; border: 1px solid #d2d9e2; border-radius: 8px;
+}
+QFrame#panControls, QFrame#Panel2, QFrame#panZonespanTop { background: transparent; border: none; }
+QFrame#panWaiting { background: rgba(232, 236, 241, 165); border: none; }
+QLabel { color: #1f2a37; background: transparent; }
+QLabel:disabled { color: #9aa5b1; }
+QLabel#lblSleepTimer { color: #5b6b7f; }
+QLabel#lblUpdate { color: #5b6b7f; }
+QPushButton {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #eef2f7);
+    border: 1px solid #c3ccd8; border-radius: 6px;
+}
+QPushButton:hover { border-color: #1f66b3; background: #f4f8fd; }
+QPushButton:pressed { background: #dbe7f5; }
+QPushButton:focus { border-color: #1f66b3; }
+QPushButton:disabled { background: #f3f5f8; border-color: #e0e5eb; }
+QListWidget, QListView {
+    border: none; background: #ffffff; alternate-background-color: #f2f6fa;
+    selection-background-color: #d6e6f7; selection-color: #1f2a37; outline: 0;
+}
+)";
+
+QFont sizedFont(const QFont& base, qreal points, bool bold) {
+    QFont f(base);
+    if (points > 0) {
+        f.setPointSizeF(points);
+    }
+    f.setBold(bold);
+    return f;
+}
+
+QFrame* newPanel(QWidget* parent, const QString& name, bool framed) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setProperty("zdPanel", framed);
+    return panel;
+}
+
+PictureBox* newPicture(QWidget* parent, const QString& name, const QString& artwork,
+                       const QString& accessibleName) {
+    auto* picture = new PictureBox(parent);
+    picture->setObjectName(name);
+    picture->loadFromFile(zd::artworkPath(artwork));
+    if (accessibleName.isEmpty()) {
+        picture->setClickable(false);
+    } else {
+        picture->setAccessibleName(accessibleName);
+        picture->setToolTip(accessibleName);
+    }
+    return picture;
+}
+
+// Calls a hook that may have been emptied by its owner; an empty hook does nothing.
+template <typename Fn, typename... Args> auto callHook(const Fn& hook, Args&&... args) {
+    using Result = decltype(hook(std::forward<Args>(args)...));
+    if (!hook) {
+        return Result();
+    }
+    return hook(std::forward<Args>(args)...);
+}
+
+} // namespace
+
+TMainForm::TMainForm(std::filesystem::path programFolder, zd::NetworkProfile profile,
+                     zd::MainFormHooks hooks, QWidget* parent)
+    : QMainWindow(parent), programFolder_(std::move(programFolder)), profile_(std::move(profile)),
+      hooks_(std::move(hooks)) {
+    zd::initArtwork();
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Morvane Zonedeck"));
+    setWindowIcon(QIcon(zd::artworkPath(QStringLiteral("app"))));
+
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setStyleSheet(QString::fromUtf8(kStyleSheet));
+    setCentralWidget(client_);
+    clientLayout_ = new AlignLayout(client_);
+
+    buildMenu();
+    buildTimers();
+    buildZonePanel();
+    buildNowPlaying();
+    buildItemPanel();
+    buildTopBar();
+    buildOverlay();
+    connectHandlers();
+    // Labels show what players send: never as markup.
+    for (QLabel* label : client_->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+    }
+
+    resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+    FormCreate(this);
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component tree
+
+void TMainForm::buildMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    mBestand = MainMenu1->addMenu(QStringLiteral("Bestand"));
+    mBestand->setObjectName(QStringLiteral("mBestand"));
+    mAfsluiten = mBestand->addAction(QStringLiteral("Afsluiten"));
+    mAfsluiten->setObjectName(QStringLiteral("mAfsluiten"));
+    MenuItem2 = MainMenu1->addMenu(QStringLiteral("Help"));
+    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
+    mAbout = MenuItem2->addAction(QStringLiteral("About..."));
+    mAbout->setObjectName(QStringLiteral("mAbout"));
+}
+
+void TMainForm::buildTimers() {
+    auto timer = [this](const QString& name, int interval, bool running) {
+        auto* t = new QTimer(this);
+        t->setObjectName(name);
+        t->setInterval(interval);
+        if (running) {
+            t->start();
+        }
+        return t;
+    };
+    DataTimer = timer(QStringLiteral("DataTimer"), 200, true);
+    TimerNowPlaying = timer(QStringLiteral("TimerNowPlaying"), 2000, false);
+    SleepTimer = timer(QStringLiteral("SleepTimer"), 1000, true);
+}
+
+void TMainForm::buildZonePanel() {
+    panZones = newPanel(client_, QStringLiteral("panZones"), true);
+    clientLayout_->add(panZones, Align::Left, QMargins(10, 2, 10, 2), QSizeF(220, 0));
+    auto* layout = new AlignLayout(panZones);
+
+    lbZones = new QListWidget(panZones);
+    lbZones->setObjectName(QStringLiteral("lbZones"));
+    lbZones->setAccessibleName(QStringLiteral("Zones"));
+    lbZones->setItemDelegate(new zd::ListRowDelegate(64, lbZones));
+    lbZones->setAlternatingRowColors(true);
+    lbZones->setWordWrap(true);
+    lbZones->setUniformItemSizes(true);
+    layout->add(lbZones, Align::Client, QMargins(5, 5, 5, 5));
+
+    ListBoxItem1 = new QListWidgetItem(QStringLiteral("..."), lbZones);
+    ListBoxItem1->setFont(sizedFont(lbZones->font(), 14, true));
+    ListBoxItem1->setTextAlignment(Qt::AlignCenter);
+}
+
+void TMainForm::buildNowPlaying() {
+    panNowPlaying = newPanel(client_, QStringLiteral("panNowPlaying"), true);
+    clientLayout_->add(panNowPlaying, Align::Bottom, QMargins(10, 2, 10, 2), QSizeF(0, 167));
+    auto* layout = new AlignLayout(panNowPlaying);
+
+    imgNowPlaying = newPicture(panNowPlaying, QStringLiteral("imgNowPlaying"),
+                               QStringLiteral("app"), QStringLiteral("Hoes"));
+    layout->add(imgNowPlaying, Align::None, QMargins(3, 3, 3, 3), QSizeF(158, 124), QPointF(3, 40));
+
+    lblNowPlayingSubTitle = new QLabel(QStringLiteral("..."), panNowPlaying);
+    lblNowPlayingSubTitle->setObjectName(QStringLiteral("lblNowPlayingSubTitle"));
+    lblNowPlayingSubTitle->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblNowPlayingSubTitle->setWordWrap(true);
+
+    lblNowPlayingTitle = new QLabel(QStringLiteral("..."), panNowPlaying);
+    lblNowPlayingTitle->setObjectName(QStringLiteral("lblNowPlayingTitle"));
+    lblNowPlayingTitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblNowPlayingTitle->setFont(sizedFont(lblNowPlayingTitle->font(), 12, true));
+
+    panControls = newPanel(panNowPlaying, QStringLiteral("panControls"), false);
+    auto* controls = new AlignLayout(panControls);
+    // From the right edge inwards.
+    auto transport = [&](PictureBox*& image, const QString& name, const QString& artwork,
+                         const QString& accessible) {
+        image = newPicture(panControls, name, artwork, accessible);
+        controls->add(image, Align::Right, QMargins(2, 0, 2, 0), QSizeF(38, 0));
+    };
+    transport(imgMuteOff, QStringLiteral("imgMuteOff"), QStringLiteral("speaker"),
+              QStringLiteral("Geluid aan"));
+    transport(imgMuteOn, QStringLiteral("imgMuteOn"), QStringLiteral("speaker-muted"),
+              QStringLiteral("Geluid uit"));
+    transport(imgPause, QStringLiteral("imgPause"), QStringLiteral("pause"),
+              QStringLiteral("Pauze"));
+    transport(imgStop, QStringLiteral("imgStop"), QStringLiteral("stop"), QStringLiteral("Stop"));
+    transport(imgPlay, QStringLiteral("imgPlay"), QStringLiteral("play"),
+              QStringLiteral("Afspelen"));
+    tbVolume = new TrackBar(panControls);
+    tbVolume->setObjectName(QStringLiteral("tbVolume"));
+    tbVolume->setAccessibleName(QStringLiteral("Volume"));
+    tbVolume->setRange(0, 100);
+    tbVolume->setValue(0);
+    controls->add(tbVolume, Align::Client, QMargins(0, 3, 0, 0));
+
+    Panel2 = newPanel(panNowPlaying, QStringLiteral("Panel2"), false);
+    auto* panel2 = new AlignLayout(Panel2);
+    lblSleepTimer = new QLabel(QStringLiteral("SleepTimer"), Panel2);
+    lblSleepTimer->setObjectName(QStringLiteral("lblSleepTimer"));
+    lblSleepTimer->setAlignment(Qt::AlignCenter);
+    lblSleepTimer->setFont(sizedFont(lblSleepTimer->font(), 8, false));
+    panel2->add(lblSleepTimer, Align::Right, {}, QSizeF(98, 0));
+
+    // The transport bar runs along the top; the title sits under it, right of the cover.
+    layout->add(lblNowPlayingSubTitle, Align::Client, QMargins(170, 5, 5, 5));
+    layout->add(panControls, Align::Top, QMargins(5, 5, 5, 5), QSizeF(0, 33));
+    layout->add(lblNowPlayingTitle, Align::Top, QMargins(170, 5, 5, 5), QSizeF(0, 30));
+    layout->add(Panel2, Align::Bottom, QMargins(180, 2, 10, 10), QSizeF(0, 29));
+}
+
+QPushButton* TMainForm::buildPictureButton(QWidget* parent, const QString& name,
+                                           PictureBox*& picture, const QString& pictureName,
+                                           const QString& artwork, qreal pictureWidth,
+                                           QLabel*& label, const QString& labelName,
+                                           const QString& text, int labelIndent) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(text);
+    auto* layout = new AlignLayout(button);
+
+    // Picture and label only decorate: every click lands on the button.
+    picture = newPicture(button, pictureName, artwork, QString());
+    picture->setPadding(3);
+    layout->add(picture, Align::Left, {}, QSizeF(pictureWidth, 0));
+
+    label = new QLabel(text, button);
+    label->setObjectName(labelName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(sizedFont(label->font(), 0, true));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->add(label, Align::Client, QMargins(labelIndent, 0, 0, 0));
+    return button;
+}
+
+void TMainForm::buildItemPanel() {
+    panChannels = newPanel(client_, QStringLiteral("panChannels"), true);
+    clientLayout_->add(panChannels, Align::None, QMargins(10, 2, 10, 2), QSizeF(220, 200));
+    auto* layout = new AlignLayout(panChannels);
+
+    lbChannels = new QListView(panChannels);
+    lbChannels->setObjectName(QStringLiteral("lbChannels"));
+    lbChannels->setAccessibleName(QStringLiteral("Items"));
+    lbChannels->setItemDelegate(new zd::ListRowDelegate(64, lbChannels));
+    lbChannels->setAlternatingRowColors(true);
+    lbChannels->setUniformItemSizes(true);
+    lbChannels->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    panZonespanTop = newPanel(panChannels, QStringLiteral("panZonespanTop"), false);
+    panZonespanTop->installEventFilter(this);
+    auto* bar = new AlignLayout(panZonespanTop);
+    auto source = [&](QPushButton*& button, const QString& name, PictureBox*& picture,
+                      const QString& pictureName, const QString& artwork, QLabel*& label,
+                      const QString& labelName, const QString& text) {
+        button = buildPictureButton(panZonespanTop, name, picture, pictureName, artwork, 30, label,
+                                    labelName, text, 5);
+        bar->add(button, Align::Left, QMargins(5, 5, 5, 5), QSizeF(100, 35));
+    };
+    source(btnLibrary, QStringLiteral("btnLibrary"), imgLibrary, QStringLiteral("imgLibrary"),
+           QStringLiteral("music-note"), Label1, QStringLiteral("Label1"),
+           QStringLiteral("Library"));
+    source(btnTuneIn, QStringLiteral("btnTuneIn"), imgTuneIn, QStringLiteral("imgTuneIn"),
+           QStringLiteral("radio"), Label2, QStringLiteral("Label2"), QStringLiteral("Tune In"));
+    source(btnBluetooth, QStringLiteral("btnBluetooth"), imgBluetooth,
+           QStringLiteral("imgBluetooth"), QStringLiteral("bluetooth"), Label3,
+           QStringLiteral("Label3"), QStringLiteral("Bluetooth"));
+    source(btnLineIn, QStringLiteral("btnLineIn"), imgLineIn, QStringLiteral("imgLineIn"),
+           QStringLiteral("jack-plug"), Label5, QStringLiteral("Label5"),
+           QStringLiteral("Line In"));
+
+    layout->add(lbChannels, Align::Client, QMargins(5, 5, 5, 5));
+    layout->add(panZonespanTop, Align::Top, QMargins(5, 5, 5, 5), QSizeF(0, 45));
+}
+
+void TMainForm::buildTopBar() {
+    panTop = newPanel(client_, QStringLiteral("panTop"), true);
+    clientLayout_->add(panTop, Align::Top, QMargins(10, 10, 10, 2), QSizeF(0, 47));
+    auto* layout = new AlignLayout(panTop);
+
+    btnReload =
+        buildPictureButton(panTop, QStringLiteral("btnReload"), imgRefresh,
+                           QStringLiteral("imgRefresh"), QStringLiteral("refresh"), 42, Label7,
+                           QStringLiteral("Label7"), QStringLiteral("Laad players"), 10);
+    layout->add(btnReload, Align::Left, QMargins(5, 5, 5, 5), QSizeF(164, 37));
+
+    // From the right edge inwards.
+    Image1 = newPicture(panTop, QStringLiteral("Image1"), QStringLiteral("morvane-logo"),
+                        QStringLiteral("Morvane"));
+    layout->add(Image1, Align::Right, QMargins(0, 5, 0, 0), QSizeF(105, 42));
+    imgHelp = newPicture(panTop, QStringLiteral("imgHelp"), QStringLiteral("help"),
+                         QStringLiteral("Handleiding"));
+    layout->add(imgHelp, Align::Right, QMargins(5, 5, 5, 5), QSizeF(32, 37));
+
+    loUpdate = new ClickArea(panTop);
+    loUpdate->setObjectName(QStringLiteral("loUpdate"));
+    loUpdate->installEventFilter(this);
+    loUpdate->setAccessibleName(QStringLiteral("Update"));
+    loUpdate->setToolTip(QStringLiteral("Update"));
+    layout->add(loUpdate, Align::Right, {}, QSizeF(74, 0));
+    auto* update = new AlignLayout(loUpdate);
+    lblUpdate = new QLabel(QStringLiteral("Update"), loUpdate);
+    lblUpdate->setObjectName(QStringLiteral("lblUpdate"));
+    lblUpdate->setAlignment(Qt::AlignCenter);
+    lblUpdate->setWordWrap(false);
+    lblUpdate->setAttribute(Qt::WA_TransparentForMouseEvents);
+    update->add(lblUpdate, Align::Top, {}, QSizeF(0, lblUpdate->sizeHint().height()));
+    imgUpdateNOK =
+        newPicture(loUpdate, QStringLiteral("imgUpdateNOK"), QStringLiteral("not-ok"), QString());
+    imgUpdateNOK->setPadding(5);
+    update->add(imgUpdateNOK, Align::Client, QMargins(1, 1, 1, 1));
+    imgUpdateOk =
+        newPicture(loUpdate, QStringLiteral("imgUpdateOk"), QStringLiteral("ok"), QString());
+    imgUpdateOk->setPadding(5);
+    update->add(imgUpdateOk, Align::Client, QMargins(1, 1, 1, 1));
+}
+
+void TMainForm::buildOverlay() {
+    panWaiting = newPanel(client_, QStringLiteral("panWaiting"), false);
+    clientLayout_->add(panWaiting, Align::None, {}, QSizeF(193, 145));
+    auto* layout = new AlignLayout(panWaiting);
+
+    AniIndicator1 = new ActivityIndicator(panWaiting);
+    AniIndicator1->setObjectName(QStringLiteral("AniIndicator1"));
+    AniIndicator1->setAccessibleName(QStringLiteral("Bezig"));
+    AniIndicator1->setToolTip(QStringLiteral("Bezig"));
+    AniIndicator1->setEnabled(true);
+    layout->add(AniIndicator1, Align::None, {}, QSizeF(50, 50), QPointF(8, 9));
+
+    Image18 = newPicture(panWaiting, QStringLiteral("Image18"), QStringLiteral("morvane-logo"),
+                         QStringLiteral("Morvane"));
+    layout->add(Image18, Align::Center, QMargins(0, 5, 0, 0), QSizeF(176, 60));
+
+    imgApp = newPicture(client_, QStringLiteral("imgApp"), QStringLiteral("app"), QString());
+    clientLayout_->add(imgApp, Align::None, {}, QSizeF(256, 256));
+
+    tiUpdate = new QTimer(this);
+    tiUpdate->setObjectName(QStringLiteral("tiUpdate"));
+    tiUpdate->setInterval(5000);
+}
+
+void TMainForm::connectHandlers() {
+    connect(mAfsluiten, &QAction::triggered, this, [this] { mAfsluitenClick(mAfsluiten); });
+    connect(mAbout, &QAction::triggered, this, [this] { mAboutClick(mAbout); });
+    connect(loUpdate, &ClickArea::clicked, this, [this] { loUpdateClick(loUpdate); });
+    connect(imgHelp, &ClickArea::clicked, this, [this] { imgHelpClick(imgHelp); });
+    connect(btnReload, &QPushButton::clicked, this, [this] { btnReloadClick(btnReload); });
+    connect(Image1, &ClickArea::clicked, this, [this] { Image18Click(Image1); });
+    connect(Image18, &ClickArea::clicked, this, [this] { Image18Click(Image18); });
+    connect(AniIndicator1, &ClickArea::clicked, this,
+            [this] { AniIndicator1Click(AniIndicator1); });
+
+    connect(DataTimer, &QTimer::timeout, this, [this] { DataTimerTimer(DataTimer); });
+    connect(SleepTimer, &QTimer::timeout, this, [this] { SleepTimerTimer(SleepTimer); });
+    connect(TimerNowPlaying, &QTimer::timeout, this,
+            [this] { TimerNowPlayingTimer(TimerNowPlaying); });
+    connect(tiUpdate, &QTimer::timeout, this, [this] { tiUpdateTimer(tiUpdate); });
+
+    connect(lbZones, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { lbZonesItemClick(lbZones, item); });
+    connect(lbChannels, &QListView::clicked, this,
+            [this](const QModelIndex& item) { lbChannelsItemClick(lbChannels, item); });
+    connect(btnLibrary, &QPushButton::clicked, this, [this] { btnLibraryClick(btnLibrary); });
+    connect(btnTuneIn, &QPushButton::clicked, this, [this] { btnTuneInClick(btnTuneIn); });
+    connect(btnBluetooth, &QPushButton::clicked, this, [this] { btnBluetoothClick(btnBluetooth); });
+    connect(btnLineIn, &QPushButton::clicked, this, [this] { btnLineInClick(btnLineIn); });
+    connect(imgPlay, &ClickArea::clicked, this, [this] { imgPlayClick(imgPlay); });
+    connect(imgPause, &ClickArea::clicked, this, [this] { imgPauseClick(imgPause); });
+    connect(imgStop, &ClickArea::clicked, this, [this] { imgStopClick(imgStop); });
+    connect(imgMuteOn, &ClickArea::clicked, this, [this] { imgMuteOnClick(imgMuteOn); });
+    connect(imgMuteOff, &ClickArea::clicked, this, [this] { imgMuteOffClick(imgMuteOff); });
+    connect(tbVolume, &TrackBar::clicked, this, [this] { tbVolumeClick(tbVolume); });
+    connect(imgNowPlaying, &ClickArea::clicked, this,
+            [this] { imgNowPlayingClick(imgNowPlaying); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void TMainForm::FormCreate(QObject*) {
+    imgUpdateNOK->hide();
+    imgUpdateOk->hide();
+    const QString dir = QString::fromStdString(programFolder_.string());
+    guarded([&] { callHook(hooks_.setProjDir, dir.endsWith(u'/') ? dir : dir + u'/'); });
+
+    const std::string timer = zd::readSleepTimerValue(programFolder_);
+    SleepTimerValue = QString::fromStdString(timer);
+    SleepTimerVar = zd::sleepSecondsFrom(timer);
+
+    IPList.clear();
+    MacList.clear();
+    ClosingChannels.clear();
+    LastImgUrl.clear();
+
+    panControls->setEnabled(false);
+    panZones->hide();
+    panChannels->hide();
+    clientLayout_->setAlign(panZones, Align::Client);
+    clientLayout_->setAlign(panChannels, Align::Client);
+
+    for (PictureBox* image : {imgPlay, imgPause, imgStop, imgMuteOff, imgMuteOn, imgApp}) {
+        image->hide();
+    }
+    // Until a search covers the window, the overlay stays out of the way (a design-size panel
+    // would sit over the top bar when the first show stops early).
+    panWaiting->hide();
+
+    guarded([&] { callHook(hooks_.createCoverWorker); });
+}
+
+void TMainForm::FormShow(QObject*) {
+    guarded([this] {
+        callHook(hooks_.activateStore);
+        callHook(hooks_.openDataSets);
+        callHook(hooks_.setTempDataSet);
+        SearchPlayers();
+        callHook(hooks_.check4Update, QStringLiteral("Zonedeck"), 1);
+        tiUpdate->start();
+    });
+}
+
+void TMainForm::FormCloseQuery(QObject*, bool& CanClose) {
+    guarded([this] {
+        if (callHook(hooks_.updateReady)) {
+            callHook(hooks_.startTheDownload);
+        }
+    });
+    CanClose = true;
+}
+
+void TMainForm::FormDestroy(QObject*) {
+    guarded([this] { callHook(hooks_.stopCoverWorker); });
+    guarded([this] { callHook(hooks_.releaseIconClient); });
+    IPList.clear();
+    MacList.clear();
+    ClosingChannels.clear();
+    guarded([this] { callHook(hooks_.stopListener); });
+    guarded([this] { callHook(hooks_.closeMainTemps); });
+}
+
+// The overlay and its indicator change in the prescribed order; the window paints them on
+// its next pass of the event loop (no nested event processing here).
+void TMainForm::ShowWaiting() {
+    Q_ASSERT(QThread::currentThread() == thread());
+    panWaiting->raise();
+    panWaiting->show();
+    clientLayout_->setAlign(panWaiting, Align::Contents);
+    AniIndicator1->show();
+    AniIndicator1->setEnabled(true);
+}
+
+void TMainForm::HideWaiting() {
+    Q_ASSERT(QThread::currentThread() == thread());
+    AniIndicator1->hide();
+    panWaiting->hide();
+}
+
+void TMainForm::SearchPlayers() {
+    panZonespanTop->setEnabled(false);
+    panZones->hide();
+    panChannels->hide();
+    ShowWaiting();
+    for (int i = lbZones->count() - 1; i >= 0; --i) {
+        delete lbZones->takeItem(i);
+    }
+    ListBoxItem1 = nullptr;
+    IPList.clear();
+    MacList.clear();
+    callHook(hooks_.searchPlayers);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu, top bar and overlay
+
+void TMainForm::mAfsluitenClick(QObject*) {
+    close();
+}
+
+void TMainForm::mAboutClick(QObject*) {
+    guarded([this] { callHook(hooks_.showAbout); });
+}
+
+void TMainForm::loUpdateClick(QObject*) {
+    guarded([this] { callHook(hooks_.showUpdateCheck); });
+}
+
+void TMainForm::imgHelpClick(QObject*) {
+    const QUrl url(QString::fromStdString(profile_.manualUrl()));
+    guarded([&] { callHook(hooks_.openUrl, url); });
+}
+
+void TMainForm::btnReloadClick(QObject*) {
+    guarded([this] { SearchPlayers(); });
+}
+
+void TMainForm::Image18Click(QObject*) {
+    panWaiting->hide();
+}
+
+void TMainForm::AniIndicator1Click(QObject*) {
+    panWaiting->hide();
+}
+
+void TMainForm::panZonespanTopResize(QObject*) {
+    // The four buttons' margins of 5 on both sides make up the 40.
+    const qreal width = (panZonespanTop->width() - 40) / 4.0;
+    auto* bar = static_cast<AlignLayout*>(panZonespanTop->layout());
+    for (QPushButton* button : {btnLibrary, btnTuneIn, btnBluetooth, btnLineIn}) {
+        bar->setWidth(button, width);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers whose work lives in other parts
+
+void TMainForm::DataTimerTimer(QObject*) {
+    guarded([this] { callHook(hooks_.dataTimerTimer); });
+}
+
+void TMainForm::SleepTimerTimer(QObject*) {
+    guarded([this] { callHook(hooks_.sleepTimerTimer); });
+}
+
+void TMainForm::TimerNowPlayingTimer(QObject*) {
+    guarded([this] { callHook(hooks_.timerNowPlayingTimer); });
+}
+
+void TMainForm::tiUpdateTimer(QObject*) {
+    guarded([this] { callHook(hooks_.tiUpdateTimer); });
+}
+
+void TMainForm::lbZonesItemClick(QObject*, QListWidgetItem* Item) {
+    guarded([&] { callHook(hooks_.lbZonesItemClick, Item); });
+}
+
+void TMainForm::lbChannelsItemClick(QObject*, const QModelIndex& Item) {
+    guarded([&] { callHook(hooks_.lbChannelsItemClick, Item); });
+}
+
+void TMainForm::btnLibraryClick(QObject*) {
+    guarded([this] { callHook(hooks_.btnLibraryClick); });
+}
+
+void TMainForm::btnTuneInClick(QObject*) {
+    guarded([this] { callHook(hooks_.btnTuneInClick); });
+}
+
+void TMainForm::btnBluetoothClick(QObject*) {
+    guarded([this] { callHook(hooks_.btnBluetoothClick); });
+}
+
+void TMainForm::btnLineInClick(QObject*) {
+    guarded([this] { callHook(hooks_.btnLineInClick); });
+}
+
+void TMainForm::imgPlayClick(QObject*) {
+    guarded([this] { callHook(hooks_.imgPlayClick); });
+}
+
+void TMainForm::imgPauseClick(QObject*) {
+    guarded([this] { callHook(hooks_.imgPauseClick); });
+}
+
+void TMainForm::imgStopClick(QObject*) {
+    guarded([this] { callHook(hooks_.imgStopClick); });
+}
+
+void TMainForm::imgMuteOnClick(QObject*) {
+    guarded([this] { callHook(hooks_.imgMuteOnClick); });
+}
+
+void TMainForm::imgMuteOffClick(QObject*) {
+    guarded([this] { callHook(hooks_.imgMuteOffClick); });
+}
+
+void TMainForm::tbVolumeClick(QObject*) {
+    guarded([this] { callHook(hooks_.tbVolumeClick); });
+}
+
+void TMainForm::imgNowPlayingClick(QObject*) {
+    guarded([this] { callHook(hooks_.imgNowPlayingClick); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // A restore from the task bar is the window system's doing, not a new show.
+    if (!event->spontaneous()) {
+        FormShow(this);
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    event->setAccepted(canClose);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panZonespanTop && event->type() == QEvent::Resize) {
+        panZonespanTopResize(panZonespanTop);
+    } else if (watched == loUpdate && event->type() == QEvent::LayoutRequest) {
+        fitUpdateArea();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The update label keeps its text on one line; a verdict longer than the area widens the area
+// towards the free middle of the top bar instead of being cut off.
+void TMainForm::fitUpdateArea() {
+    const qreal width = std::max(74, lblUpdate->sizeHint().width() + 4);
+    static_cast<AlignLayout*>(panTop->layout())->setWidth(loUpdate, width);
+}
+
+void TMainForm::guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        if (hooks_.reportError) {
+            hooks_.reportError(QString::fromUtf8(e.what()));
+        }
+    }
+}
