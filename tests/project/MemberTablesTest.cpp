@@ -62,6 +62,31 @@ TEST_F(MemberTables, EveryDeclarationOpensEmpty) {
     EXPECT_EQ(dm.cdsNuvoFavorites.fieldCount(), 49);
 }
 
+TEST_F(MemberTables, FiltersCompareTextWithTheDeclaredLetterCase) {
+    struct Case {
+        ds::Table& table;
+        const char* field;
+        bool ignoresCase;
+    };
+    const Case cases[] = {
+        {dm.cdsMembers, "Name", true},         {dm.cdsLookup, "Name", true},
+        {dm.cdsLookup1, "Name", false},        {dm.cdsFindAction, "Name", false},
+        {dm.cdsSearch, "DataSet", false},      {dm.cdsBusMonitor, "AName", true},
+        {dm.cdsReadBusMonitor, "AName", true}, {dm.cdsNuvoPlayers, "Mac", true},
+        {dm.cdsNuvoFavorites, "Mac", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.name());
+        c.table.createDataSet();
+        c.table.append();
+        c.table.fieldByName(c.field).setAsString("Keuken");
+        c.table.post();
+        c.table.setFilter(std::string(c.field) + "='KEUKEN'");
+        c.table.setFiltered(true);
+        EXPECT_EQ(c.table.recordCount(), c.ignoresCase ? 1 : 0);
+    }
+}
+
 // ---- cdsMembersBeforePost: group first, then address ----
 
 TEST_F(MemberTables, PostIsRefusedOutsideGroupAndAddressRanges) {
