@@ -177,8 +177,9 @@ private:
 
     Table* table_;
     FieldDef def_;
-    int index_; // position in the table's field list
-    int slot_;  // data: column number; calculated: calc slot
+    int index_;                  // position in the table's field list
+    int slot_;                   // data: column number; calculated: calc slot
+    bool convertOnRead_ = false; // the column's type or width differs from the field's
 };
 
 // Publishes a table's current row to detail tables. Does not own the table; the table must
