@@ -1,0 +1,1595 @@
+#include "platform/dataset/Table.h"
+
+#include "platform/dataset/Filter.h"
+#include "platform/dataset/Store.h"
+#include "platform/dataset/TextUtil.h"
+#include "platform/dataset/ValueOps.h"
+#include "platform/dataset/XmlPacket.h"
+#include "platform/fs/AtomicFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+namespace zd::ds {
+
+using detail::CompiledFilter;
+using detail::Index;
+using detail::kNoRow;
+using detail::Probe;
+using detail::RowId;
+using detail::Store;
+
+using SetItCache = std::set<RowId, detail::IndexLess>::const_iterator;
+
+namespace {
+
+const Value kNull;
+
+bool isText(FieldType t) {
+    return t == FieldType::Text || t == FieldType::Memo;
+}
+
+bool sameType(const FieldDef& a, const FieldDef& b) {
+    if (a.type != b.type)
+        return false;
+    return a.type != FieldType::Text || a.size == b.size;
+}
+
+} // namespace
+
+struct Table::Impl {
+    Table* self;
+    TableDef def;
+    std::vector<FieldDef> schema; // declared stored schema; empty when nothing is declared
+    bool declaredFields = false;
+    std::vector<std::unique_ptr<Field>> fields;
+    std::unordered_map<std::string, int> fieldIndex; // folded name -> position in `fields`
+    int calcCount = 0;
+
+    std::shared_ptr<Store> store; // null while closed
+    TableState state = TableState::Inactive;
+    bool calculating = false;
+
+    // Cursor: the current row, walked in the active index's order (or creation order).
+    RowId cur = kNoRow;
+    bool bofFlag = true;
+    bool eofFlag = true;
+    std::uint64_t scrollStamp = 0; // changes whenever another row (or a new one) is current
+
+    // Navigation caches; `rulesStamp` changes with the index, filter or master range.
+    std::uint64_t rulesStamp = 0;
+    SetItCache cachedIt{};
+    RowId cachedItId = kNoRow;
+    std::uint64_t cachedItVersion = 0;
+    const Index* cachedItIndex = nullptr;
+    long cachedNat = -1;
+    int cachedCount = 0;
+    std::uint64_t countStamp = ~0ull;
+    std::uint64_t countVersion = 0;
+    int cachedPos = 0;
+    RowId posRow = kNoRow;
+    std::uint64_t posStamp = ~0ull;
+    std::uint64_t posVersion = 0;
+    std::vector<const Value*> linkPtrs;
+
+    // Pending row (Edit/Insert) and what cancel() restores.
+    std::vector<Value> editBuf;
+    RowId editRow = kNoRow;
+    RowId insertBefore = kNoRow;
+    RowId savedCur = kNoRow;
+    bool savedBof = true;
+    bool savedEof = true;
+    std::vector<Value> calcBuf;
+
+    std::string indexName;
+    std::string indexFields;
+    Index* active = nullptr;
+
+    std::string filterText;
+    bool filtered = false;
+    FilterOptions filterOpts;
+    std::unique_ptr<CompiledFilter> compiled;
+
+    DataSource* masterSource = nullptr;
+    std::string masterFields;
+    std::string detailFields;
+    std::vector<int> detailCols;
+    bool linkActive = false;
+    bool linkDirty = true;
+    std::vector<Value> linkKey;
+    const Table* linkMaster = nullptr;
+    std::uint64_t linkMasterStamp = 0;
+    bool syncing = false;
+
+    bool autoCalc = true;
+    std::filesystem::path fileName;
+
+    explicit Impl(Table* t, TableDef d) : self(t), def(std::move(d)) {}
+
+    const std::string& name() const { return def.name; }
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw Error((def.name.empty() ? std::string("table") : def.name) + ": " + what);
+    }
+
+    void requireOpen(const char* op) const {
+        if (!store)
+            fail(std::string("cannot ") + op + " a closed table");
+    }
+
+    bool editing() const { return state == TableState::Edit || state == TableState::Insert; }
+
+    // ---------------------------------------------------------------- declarations
+
+    void declare() {
+        auto checkName = [&](const FieldDef& f, const std::vector<FieldDef>& seen,
+                             const char* what) {
+            if (f.name.empty())
+                fail(std::string("a ") + what + " has no name");
+            if (f.type == FieldType::Text && f.size < 1)
+                fail(std::string(what) + " '" + f.name + "' needs a width of at least 1");
+            for (const auto& o : seen) {
+                if (text_util::sameName(o.name, f.name))
+                    fail(std::string(what) + " '" + f.name + "' is declared twice");
+            }
+        };
+        std::vector<FieldDef> seen;
+        for (const auto& c : def.columns) {
+            if (c.kind != FieldKind::Data)
+                fail("column '" + c.name + "' cannot be calculated");
+            checkName(c, seen, "column");
+            seen.push_back(c);
+        }
+        schema = def.columns;
+        seen.clear();
+        for (const auto& f : def.fields) {
+            checkName(f, seen, "field");
+            seen.push_back(f);
+            if (f.kind != FieldKind::Data)
+                continue;
+            const bool stored = std::any_of(schema.begin(), schema.end(), [&](const auto& c) {
+                return text_util::sameName(c.name, f.name);
+            });
+            if (!stored)
+                schema.push_back(FieldDef{f.name, f.type, f.size, FieldKind::Data});
+        }
+        declaredFields = !def.fields.empty();
+        for (const auto& ix : def.indexes) {
+            if (ix.name.empty())
+                fail("an index has no name");
+            const auto same =
+                std::count_if(def.indexes.begin(), def.indexes.end(),
+                              [&](const auto& o) { return text_util::sameName(o.name, ix.name); });
+            if (same > 1)
+                fail("index '" + ix.name + "' is declared twice");
+        }
+        if (!def.indexName.empty() && !declaredIndex(def.indexName))
+            fail("the default index '" + def.indexName + "' is not declared");
+        indexName = def.indexName;
+        filterText = def.filter;
+        filtered = def.filtered;
+        filterOpts = def.filterOptions;
+        autoCalc = def.autoCalcFields;
+        masterSource = def.masterSource;
+        masterFields = def.masterFields;
+        detailFields = def.detailFields;
+        fileName = def.fileName;
+        const std::vector<FieldDef>& initial = declaredFields ? def.fields : schema;
+        for (const auto& f : initial)
+            addField(f);
+        rebuildFieldIndex();
+    }
+
+    const IndexDef* declaredIndex(std::string_view n) const {
+        for (const auto& ix : def.indexes) {
+            if (text_util::sameName(ix.name, n))
+                return &ix;
+        }
+        return nullptr;
+    }
+
+    Field* addField(const FieldDef& f) {
+        const int slot = f.kind == FieldKind::Calculated ? calcCount++ : -1;
+        fields.push_back(std::unique_ptr<Field>(new Field(self, f, int(fields.size()), slot)));
+        return fields.back().get();
+    }
+
+    void rebuildFieldIndex() {
+        fieldIndex.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            fields[i]->index_ = int(i);
+            fieldIndex.emplace(text_util::foldName(fields[i]->name()), int(i));
+        }
+        calcBuf.assign(std::size_t(calcCount), Value());
+    }
+
+    Field* findField(std::string_view n) const {
+        const auto it = fieldIndex.find(text_util::foldName(n));
+        return it == fieldIndex.end() ? nullptr : fields[it->second].get();
+    }
+
+    // Binds the field objects to the columns of `st`. Without declared fields the field list
+    // follows the columns, keeping the objects of columns that stay.
+    void bindFields(const Store& st) {
+        if (!declaredFields) {
+            std::vector<std::unique_ptr<Field>> old = std::move(fields);
+            fields.clear();
+            calcCount = 0;
+            for (const auto& c : st.columns) {
+                auto it = std::find_if(old.begin(), old.end(), [&](const auto& f) {
+                    return f && text_util::sameName(f->name(), c.name);
+                });
+                if (it != old.end()) {
+                    (*it)->def_ = FieldDef{c.name, c.type, c.size, FieldKind::Data};
+                    fields.push_back(std::move(*it));
+                } else {
+                    addField(FieldDef{c.name, c.type, c.size, FieldKind::Data});
+                }
+            }
+            rebuildFieldIndex();
+        }
+        for (auto& f : fields) {
+            if (f->isCalculated())
+                continue;
+            const int col = st.findColumn(f->name());
+            if (col < 0)
+                fail("field '" + f->name() + "' has no column in the rows");
+            f->slot_ = col;
+            f->convertOnRead_ = !sameType(f->def_, st.columns[col]);
+        }
+    }
+
+    // ---------------------------------------------------------------- opening
+
+    std::shared_ptr<Store> newStore(std::vector<FieldDef> columns) const {
+        auto st = std::make_shared<Store>();
+        st->tableName = def.name;
+        st->columns = std::move(columns);
+        return st;
+    }
+
+    void addDeclaredIndexes(Store& st) const {
+        for (const auto& ix : def.indexes)
+            st.addIndex(ix);
+    }
+
+    void resolveLink() {
+        detailCols.clear();
+        const auto master = detail::splitNames(masterFields);
+        const auto detailNames = detailFields.empty() ? master : detail::splitNames(detailFields);
+        if (master.size() != detailNames.size())
+            fail("master fields '" + masterFields + "' and detail fields '" + detailFields +
+                 "' differ in number");
+        for (const auto& n : detailNames) {
+            const int col = store->findColumn(n);
+            if (col < 0)
+                fail("detail field '" + n + "' not found");
+            detailCols.push_back(col);
+        }
+        linkActive = false;
+        linkDirty = true;
+        linkMaster = nullptr;
+    }
+
+    std::unique_ptr<CompiledFilter> compile(const std::string& text, FilterOptions o) const {
+        const detail::FilterResolver resolve =
+            [this](std::string_view n, std::string& error) -> std::optional<detail::FilterColumn> {
+            const Field* f = findField(n);
+            if (!f) {
+                error = "field '" + std::string(n) + "' not found";
+                return std::nullopt;
+            }
+            if (f->isCalculated()) {
+                error = "field '" + std::string(n) + "' is calculated";
+                return std::nullopt;
+            }
+            return detail::FilterColumn{f->slot_, store->columns[f->slot_].type};
+        };
+        try {
+            return CompiledFilter::compile(text, o.caseInsensitive, resolve);
+        } catch (const FilterError& e) {
+            throw FilterError(def.name + ": " + e.what());
+        }
+    }
+
+    // Makes `st` the table's rows and opens the cursor on the first row. On failure the
+    // table is left closed.
+    void activate(std::shared_ptr<Store> st) {
+        try {
+            bindFields(*st);
+            store = std::move(st);
+            active = nullptr;
+            if (!indexFields.empty()) {
+                active = store->findAdhocIndex(indexFields);
+                if (!active)
+                    active = store->addIndex(IndexDef{"", indexFields}, true);
+            } else if (!indexName.empty()) {
+                active = store->findIndex(indexName);
+                if (!active)
+                    fail("index '" + indexName + "' not found");
+            }
+            resolveLink();
+            compiled.reset();
+            if (filtered)
+                compiled = compile(filterText, filterOpts);
+        } catch (...) {
+            store.reset();
+            active = nullptr;
+            throw;
+        }
+        state = TableState::Browse;
+        cur = kNoRow;
+        editBuf.clear();
+        rulesChanged();
+        if (!sync())
+            goFirst();
+    }
+
+    void closeNoSave() {
+        store.reset();
+        state = TableState::Inactive;
+        cur = kNoRow;
+        bofFlag = eofFlag = true;
+        editBuf.clear();
+        active = nullptr;
+        compiled.reset();
+        linkActive = false;
+        linkDirty = true;
+        linkMaster = nullptr;
+        calcBuf.assign(std::size_t(calcCount), Value());
+        ++scrollStamp;
+    }
+
+    void loadPacket(std::string& buffer, const std::string& label) {
+        closeNoSave();
+        detail::Packet packet;
+        try {
+            packet = detail::parsePacket(buffer, schema);
+        } catch (const FileError& e) {
+            throw FileError(def.name + ": table file '" + label + "': " + e.what());
+        }
+        auto st = newStore(std::move(packet.columns));
+        for (auto& r : packet.rows)
+            st->loadRow(std::move(r));
+        for (std::size_t c = 0; c < st->columns.size(); ++c) {
+            if (st->columns[c].type != FieldType::AutoInc)
+                continue;
+            for (const auto& r : st->rows) {
+                const Value& v = r.values[c];
+                if (!v.isNull() && v.integer() >= st->nextAutoInc)
+                    st->nextAutoInc = v.integer() == INT32_MAX ? v.integer() : v.integer() + 1;
+            }
+        }
+        try {
+            addDeclaredIndexes(*st);
+        } catch (const KeyViolation& e) {
+            throw FileError(def.name + ": table file '" + label + "': " + e.what());
+        }
+        activate(std::move(st));
+    }
+
+    // ---------------------------------------------------------------- master link
+
+    std::vector<Value> masterKey(Table& m) const {
+        std::vector<Value> key;
+        const auto names = detail::splitNames(masterFields);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const Field* f = m.d_->findField(names[i]);
+            if (!f)
+                fail("master field '" + names[i] + "' not found in " + m.name());
+            const FieldDef& col = store->columns[detailCols[i]];
+            Value v = f->value();
+            try {
+                v = value_ops::convert(v, col.type, col.type == FieldType::Text ? col.size : 0);
+            } catch (const Error&) {
+                // A master value the detail column cannot hold matches no detail row.
+                v = Value(std::string("\x01unmatched"));
+            }
+            key.push_back(std::move(v));
+        }
+        return key;
+    }
+
+    // Follows the master: when its current row changed, shows the matching rows from the
+    // first one. Deferred while this table edits a row. True when it moved the cursor.
+    bool sync() {
+        if (!store || calculating || syncing || editing())
+            return false;
+        if (!masterSource && !linkActive)
+            return false;
+        Table* m = masterSource ? masterSource->table() : nullptr;
+        const bool wanted = m && m != self && m->isOpen() && !detailCols.empty();
+        if (!wanted) {
+            const bool changed = linkActive;
+            linkActive = false;
+            linkDirty = false;
+            linkMaster = nullptr;
+            if (changed) {
+                rulesChanged();
+                goFirst();
+            }
+            return changed;
+        }
+        syncing = true;
+        try {
+            m->d_->sync();
+        } catch (...) {
+            syncing = false;
+            throw;
+        }
+        syncing = false;
+        Impl& md = *m->d_;
+        const bool moved =
+            linkDirty || !linkActive || linkMaster != m || md.scrollStamp != linkMasterStamp;
+        if (!moved && !md.editing())
+            return false;
+        std::vector<Value> key = masterKey(*m);
+        if (!moved && key == linkKey)
+            return false;
+        linkActive = true;
+        linkDirty = false;
+        linkKey = std::move(key);
+        linkMaster = m;
+        linkMasterStamp = md.scrollStamp;
+        rulesChanged();
+        goFirst();
+        return true;
+    }
+
+    // ---------------------------------------------------------------- order and cursor
+
+    bool masterMatch(const detail::Row& r) const {
+        if (!linkActive)
+            return true;
+        for (std::size_t i = 0; i < detailCols.size(); ++i) {
+            if (!(r.values[std::size_t(detailCols[i])] == linkKey[i]))
+                return false;
+        }
+        return true;
+    }
+
+    bool filterActive() const { return filtered && compiled; }
+
+    bool visible(RowId id) const {
+        if (!store->isLive(id))
+            return false;
+        const detail::Row& r = store->rows[id];
+        return masterMatch(r) && (!filterActive() || compiled->matches(r.values));
+    }
+
+    bool indexLeadsWith(const Index& ix, const std::vector<int>& cols) const {
+        if (ix.spec.cols.size() < cols.size())
+            return false;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            if (ix.spec.cols[i] != cols[i])
+                return false;
+        }
+        return true;
+    }
+
+    // With a master link on the leading fields of the active index, only the index range of
+    // the master's key is walked.
+    bool rangeMode() const { return linkActive && active && indexLeadsWith(*active, detailCols); }
+
+    Probe linkProbe() {
+        linkPtrs.clear();
+        for (const auto& v : linkKey)
+            linkPtrs.push_back(&v);
+        return Probe{linkPtrs.data(), int(linkPtrs.size())};
+    }
+
+    bool inRange(RowId id) {
+        return !rangeMode() || active->set.key_comp().compareProbe(id, linkProbe()) == 0;
+    }
+
+    using SetIt = std::set<RowId, detail::IndexLess>::const_iterator;
+
+    // Iterator of a live row in the active index, cached across navigation steps.
+    SetIt iteratorOf(RowId id) {
+        if (cachedItId == id && cachedItVersion == store->version && cachedItIndex == active)
+            return cachedIt;
+        cachedIt = active->set.find(id);
+        cachedItId = id;
+        cachedItVersion = store->version;
+        cachedItIndex = active;
+        return cachedIt;
+    }
+
+    long naturalIndexOf(RowId id) {
+        const auto& nat = store->natural;
+        if (cachedNat >= 0 && std::size_t(cachedNat) < nat.size() &&
+            nat[std::size_t(cachedNat)] == id)
+            return cachedNat;
+        const auto it = std::find(nat.begin(), nat.end(), id);
+        cachedNat = it == nat.end() ? -1 : long(it - nat.begin());
+        return cachedNat;
+    }
+
+    // Raw order (visible or not), bounded by the master range.
+    RowId firstRow() {
+        if (active) {
+            SetIt it = rangeMode() ? active->set.lower_bound(linkProbe()) : active->set.begin();
+            if (it == active->set.end() || !inRange(*it))
+                return kNoRow;
+            return *it;
+        }
+        return store->natural.empty() ? kNoRow : store->natural.front();
+    }
+
+    RowId lastRow() {
+        if (active) {
+            SetIt it = rangeMode() ? active->set.upper_bound(linkProbe()) : active->set.end();
+            if (it == active->set.begin())
+                return kNoRow;
+            --it;
+            return inRange(*it) ? *it : kNoRow;
+        }
+        return store->natural.empty() ? kNoRow : store->natural.back();
+    }
+
+    RowId nextRow(RowId id) {
+        if (active) {
+            SetIt it;
+            if (store->isLive(id)) {
+                it = iteratorOf(id);
+                ++it;
+            } else if (store->hasValues(id)) {
+                it = active->set.upper_bound(id); // a removed row: continue after its place
+            } else {
+                return kNoRow;
+            }
+            if (it == active->set.end() || !inRange(*it))
+                return kNoRow;
+            return *it;
+        }
+        const long i = naturalIndexOf(id);
+        if (i < 0 || std::size_t(i) + 1 >= store->natural.size())
+            return kNoRow;
+        cachedNat = i + 1;
+        return store->natural[std::size_t(i) + 1];
+    }
+
+    RowId prevRow(RowId id) {
+        if (active) {
+            SetIt it;
+            if (store->isLive(id))
+                it = iteratorOf(id);
+            else if (store->hasValues(id))
+                it = active->set.lower_bound(id);
+            else
+                return kNoRow;
+            if (it == active->set.begin())
+                return kNoRow;
+            --it;
+            return inRange(*it) ? *it : kNoRow;
+        }
+        const long i = naturalIndexOf(id);
+        if (i <= 0)
+            return kNoRow;
+        cachedNat = i - 1;
+        return store->natural[std::size_t(i) - 1];
+    }
+
+    RowId seekFirst() {
+        RowId r = firstRow();
+        while (r != kNoRow && !visible(r))
+            r = nextRow(r);
+        return r;
+    }
+
+    RowId seekLast() {
+        RowId r = lastRow();
+        while (r != kNoRow && !visible(r))
+            r = prevRow(r);
+        return r;
+    }
+
+    RowId seekNext(RowId from) {
+        RowId r = nextRow(from);
+        while (r != kNoRow && !visible(r))
+            r = nextRow(r);
+        return r;
+    }
+
+    RowId seekPrev(RowId from) {
+        RowId r = prevRow(from);
+        while (r != kNoRow && !visible(r))
+            r = prevRow(r);
+        return r;
+    }
+
+    // The order or the rows it shows changed: cached counts are stale.
+    void rulesChanged() { ++rulesStamp; }
+
+    int countVisible() {
+        if (countStamp == rulesStamp && countVersion == store->version)
+            return cachedCount;
+        int n = 0;
+        for (RowId r = seekFirst(); r != kNoRow; r = seekNext(r))
+            ++n;
+        cachedCount = n;
+        countStamp = rulesStamp;
+        countVersion = store->version;
+        return n;
+    }
+
+    // 1-based place of the current row among the visible rows (a current row the rules no
+    // longer show counts where it stands).
+    int position() {
+        if (cur == kNoRow)
+            return 0;
+        if (posStamp == rulesStamp && posVersion == store->version && posRow == cur)
+            return cachedPos;
+        int n = 0;
+        for (RowId r = firstRow(); r != kNoRow; r = nextRow(r)) {
+            if (r == cur) {
+                ++n;
+                break;
+            }
+            if (visible(r))
+                ++n;
+        }
+        cachedPos = n;
+        posRow = cur;
+        posStamp = rulesStamp;
+        posVersion = store->version;
+        return n;
+    }
+
+    void loadRow() {
+        ++scrollStamp;
+        runCalc();
+    }
+
+    void runCalc() {
+        if (calcCount == 0)
+            return;
+        for (auto& v : calcBuf)
+            v = Value();
+        if (!def.onCalcFields || calculating)
+            return;
+        if (!editing() && !store->isLive(cur))
+            return;
+        calculating = true;
+        try {
+            def.onCalcFields(*self);
+        } catch (...) {
+            calculating = false;
+            throw;
+        }
+        calculating = false;
+    }
+
+    void setCurrent(RowId r) {
+        cur = r;
+        loadRow();
+    }
+
+    void goFirst() {
+        setCurrent(seekFirst());
+        bofFlag = true;
+        eofFlag = cur == kNoRow;
+    }
+
+    void checkBrowse() {
+        if (editing())
+            post();
+    }
+
+    void prepareMove() {
+        requireOpen("move in");
+        checkBrowse();
+        sync();
+    }
+
+    // ---------------------------------------------------------------- fields
+
+    const Value& cell(int col) const {
+        if (editing())
+            return editBuf[std::size_t(col)];
+        if (cur != kNoRow && store->isLive(cur))
+            return store->rows[cur].values[std::size_t(col)];
+        return kNull;
+    }
+
+    // The field's current value; `scratch` holds it when a conversion was needed.
+    const Value& fieldRef(const Field& f, Value& scratch) {
+        sync();
+        if (f.isCalculated())
+            return calcBuf[std::size_t(f.slot_)];
+        if (!store)
+            return kNull;
+        const Value& v = cell(f.slot_);
+        if (!f.convertOnRead_ || v.isNull())
+            return v;
+        try {
+            scratch = value_ops::convert(v, f.type(), f.type() == FieldType::Text ? f.size() : 0);
+        } catch (const Error& e) {
+            fail("field '" + f.name() + "': " + e.what());
+        }
+        return scratch;
+    }
+
+    void setField(const Field& f, const Value& v) {
+        sync();
+        Value fv;
+        try {
+            fv = value_ops::convert(v, f.type(), f.type() == FieldType::Text ? f.size() : 0);
+        } catch (const Error& e) {
+            fail("field '" + f.name() + "': " + e.what());
+        }
+        if (f.isCalculated()) {
+            if (!calculating && !editing())
+                fail("cannot set field '" + f.name() + "': not in edit or insert mode");
+            calcBuf[std::size_t(f.slot_)] = std::move(fv);
+            return;
+        }
+        if (calculating)
+            fail("cannot set data field '" + f.name() + "' while calculating fields");
+        if (!editing())
+            fail("cannot set field '" + f.name() + "': not in edit or insert mode");
+        const FieldDef& col = store->columns[std::size_t(f.slot_)];
+        if (f.convertOnRead_) {
+            try {
+                fv = value_ops::convert(fv, col.type, col.type == FieldType::Text ? col.size : 0);
+            } catch (const Error& e) {
+                fail("field '" + f.name() + "': " + e.what());
+            }
+        }
+        editBuf[std::size_t(f.slot_)] = std::move(fv);
+        if (autoCalc)
+            runCalc();
+    }
+
+    // ---------------------------------------------------------------- editing
+
+    void startNew(bool append) {
+        requireOpen("insert into");
+        checkBrowse();
+        sync();
+        savedCur = cur;
+        savedBof = bofFlag;
+        savedEof = eofFlag;
+        insertBefore = (!append && cur != kNoRow) ? cur : kNoRow;
+        editBuf.assign(store->columns.size(), Value());
+        if (linkActive) {
+            for (std::size_t i = 0; i < detailCols.size(); ++i) {
+                const FieldDef& col = store->columns[std::size_t(detailCols[i])];
+                editBuf[std::size_t(detailCols[i])] = value_ops::convert(
+                    linkKey[i], col.type, col.type == FieldType::Text ? col.size : 0);
+            }
+        }
+        editRow = kNoRow;
+        state = TableState::Insert;
+        bofFlag = eofFlag = false;
+        loadRow();
+        if (def.afterInsert)
+            def.afterInsert(*self);
+    }
+
+    void post() {
+        requireOpen("post to");
+        if (!editing())
+            return;
+        if (def.beforePost)
+            def.beforePost(*self);
+        if (!editing())
+            return;
+        if (state == TableState::Insert) {
+            std::vector<int> filled;
+            const std::int32_t autoIncBefore = store->nextAutoInc;
+            for (std::size_t c = 0; c < store->columns.size(); ++c) {
+                if (store->columns[c].type == FieldType::AutoInc && editBuf[c].isNull()) {
+                    editBuf[c] = Value(int(store->nextAutoInc++));
+                    filled.push_back(int(c));
+                }
+            }
+            RowId id;
+            try {
+                id = store->insertRow(editBuf, insertBefore);
+            } catch (...) {
+                for (int c : filled)
+                    editBuf[std::size_t(c)] = Value();
+                store->nextAutoInc = autoIncBefore;
+                throw;
+            }
+            noteAutoInc(store->rows[id].values);
+            cur = id;
+        } else {
+            if (!store->isLive(editRow))
+                fail("the row being edited no longer exists");
+            store->updateRow(editRow, editBuf);
+            noteAutoInc(store->rows[editRow].values);
+            cur = editRow;
+        }
+        state = TableState::Browse;
+        editBuf.clear();
+        editRow = kNoRow;
+        bofFlag = eofFlag = false;
+        loadRow();
+    }
+
+    void noteAutoInc(const std::vector<Value>& values) {
+        for (std::size_t c = 0; c < store->columns.size(); ++c) {
+            if (store->columns[c].type == FieldType::AutoInc && !values[c].isNull() &&
+                values[c].integer() >= store->nextAutoInc && values[c].integer() < INT32_MAX)
+                store->nextAutoInc = values[c].integer() + 1;
+        }
+    }
+
+    void cancel() {
+        if (!editing())
+            return;
+        if (state == TableState::Insert) {
+            cur = savedCur;
+            bofFlag = savedBof;
+            eofFlag = savedEof;
+        }
+        state = TableState::Browse;
+        editBuf.clear();
+        editRow = kNoRow;
+        loadRow();
+    }
+
+    void remove() {
+        requireOpen("delete from");
+        if (state == TableState::Insert) {
+            cancel();
+            return;
+        }
+        if (state == TableState::Edit) {
+            state = TableState::Browse;
+            editBuf.clear();
+            editRow = kNoRow;
+        }
+        sync();
+        if (cur == kNoRow || !store->isLive(cur))
+            fail("cannot delete: no current row");
+        RowId next = seekNext(cur);
+        const bool wasLast = next == kNoRow;
+        if (wasLast)
+            next = seekPrev(cur);
+        store->removeRow(cur);
+        setCurrent(next);
+        if (cur == kNoRow) {
+            bofFlag = eofFlag = true;
+        } else {
+            bofFlag = false;
+            eofFlag = wasLast;
+        }
+    }
+
+    // ---------------------------------------------------------------- locate
+
+    bool keyMatches(const detail::Row& r, const std::vector<int>& cols,
+                    const std::vector<Value>& keys, LocateOptions o) const {
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const Value& v = r.values[std::size_t(cols[i])];
+            const Value& k = keys[i];
+            if (k.kind() == Value::Kind::Text) {
+                const std::string_view s =
+                    v.kind() == Value::Kind::Text ? std::string_view(v.text()) : std::string_view();
+                if (!v.isNull() && v.kind() != Value::Kind::Text)
+                    return false;
+                const bool ok = o.partialKey ? text_util::startsWith(s, k.text(), o.caseInsensitive)
+                                             : text_util::equals(s, k.text(), o.caseInsensitive);
+                if (!ok)
+                    return false;
+            } else if (!(v == k)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool locate(std::string_view fieldList, const std::vector<Value>& values, LocateOptions o) {
+        requireOpen("locate in");
+        checkBrowse();
+        sync();
+        const auto names = detail::splitNames(fieldList);
+        if (names.empty() || names.size() != values.size())
+            fail("locate on '" + std::string(fieldList) + "' needs one value per field");
+        std::vector<int> cols;
+        std::vector<Value> keys;
+        bool anyText = false;
+        bool emptyText = false;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const Field* f = findField(names[i]);
+            if (!f)
+                fail("field '" + names[i] + "' not found");
+            if (f->isCalculated())
+                fail("cannot locate on calculated field '" + f->name() + "'");
+            const FieldDef& col = store->columns[std::size_t(f->slot_)];
+            Value k;
+            try {
+                k = value_ops::convert(values[i], col.type, 0);
+            } catch (const Error& e) {
+                fail("locate on field '" + f->name() + "': " + e.what());
+            }
+            if (isText(col.type)) {
+                anyText = true;
+                if (k.isNull())
+                    k = Value(std::string());
+                emptyText = emptyText || k.text().empty();
+            }
+            cols.push_back(f->slot_);
+            keys.push_back(std::move(k));
+        }
+        RowId found = kNoRow;
+        if (canSeek(cols, o, anyText, emptyText))
+            found = seek(cols, keys, o);
+        else
+            found = scan(cols, keys, o);
+        if (found == kNoRow)
+            return false;
+        bofFlag = eofFlag = false;
+        setCurrent(found);
+        return true;
+    }
+
+    bool canSeek(const std::vector<int>& cols, LocateOptions o, bool anyText,
+                 bool emptyText) const {
+        if (!active || !indexLeadsWith(*active, cols))
+            return false;
+        if (anyText && (emptyText || (o.caseInsensitive && !active->spec.caseInsensitive)))
+            return false;
+        if (o.partialKey && anyText) {
+            if (active->spec.descending)
+                return false;
+            // Only the last field may be a prefix, or the matching keys are not contiguous.
+            for (std::size_t i = 0; i + 1 < cols.size(); ++i) {
+                if (isText(store->columns[std::size_t(cols[i])].type))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    RowId seek(const std::vector<int>& cols, const std::vector<Value>& keys, LocateOptions o) {
+        std::vector<const Value*> ptrs;
+        for (const auto& k : keys)
+            ptrs.push_back(&k);
+        const Probe probe{ptrs.data(), int(ptrs.size())};
+        const auto& spec = active->spec;
+        const std::size_t n = cols.size();
+        const bool prefixLast = o.partialKey && keys[n - 1].kind() == Value::Kind::Text;
+        for (auto it = active->set.lower_bound(probe); it != active->set.end(); ++it) {
+            const detail::Row& r = store->rows[*it];
+            bool inRange = true;
+            for (std::size_t i = 0; i < n && inRange; ++i) {
+                const Value& v = r.values[std::size_t(cols[i])];
+                if (i == n - 1 && prefixLast) {
+                    inRange = v.kind() == Value::Kind::Text &&
+                              text_util::startsWith(v.text(), keys[i].text(), spec.caseInsensitive);
+                } else {
+                    inRange = value_ops::compareKeys(v, keys[i], spec.caseInsensitive) == 0;
+                }
+            }
+            if (!inRange)
+                break;
+            if (visible(*it) && keyMatches(r, cols, keys, o))
+                return *it;
+        }
+        return kNoRow;
+    }
+
+    RowId scan(const std::vector<int>& cols, const std::vector<Value>& keys, LocateOptions o) {
+        for (RowId id = seekFirst(); id != kNoRow; id = seekNext(id)) {
+            if (keyMatches(store->rows[id], cols, keys, o))
+                return id;
+        }
+        return kNoRow;
+    }
+
+    // ---------------------------------------------------------------- view rules
+
+    void refreshFirst() {
+        rulesChanged();
+        goFirst();
+    }
+};
+
+// ==================================================================== Field
+
+bool Field::isNull() const {
+    Value scratch;
+    return table_->d_->fieldRef(*this, scratch).isNull();
+}
+
+Value Field::value() const {
+    Value scratch;
+    return table_->d_->fieldRef(*this, scratch);
+}
+
+std::string Field::asString() const {
+    Value scratch;
+    const Value& v = table_->d_->fieldRef(*this, scratch);
+    return v.kind() == Value::Kind::Text ? v.text() : v.toString();
+}
+
+int Field::asInteger() const {
+    Value scratch;
+    try {
+        return table_->d_->fieldRef(*this, scratch).toInteger();
+    } catch (const Error& e) {
+        table_->d_->fail("field '" + name() + "': " + e.what());
+    }
+}
+
+bool Field::asBoolean() const {
+    Value scratch;
+    try {
+        return table_->d_->fieldRef(*this, scratch).toBoolean();
+    } catch (const Error& e) {
+        table_->d_->fail("field '" + name() + "': " + e.what());
+    }
+}
+
+Date Field::asDate() const {
+    Value scratch;
+    const Value& v = table_->d_->fieldRef(*this, scratch);
+    if (v.isNull())
+        return {};
+    const Value d = value_ops::convert(v, FieldType::Date, 0);
+    if (d.kind() != Value::Kind::Date)
+        table_->d_->fail("field '" + name() + "' does not hold a date");
+    return d.date();
+}
+
+Time Field::asTime() const {
+    Value scratch;
+    const Value& v = table_->d_->fieldRef(*this, scratch);
+    if (v.isNull())
+        return {};
+    Value t;
+    try {
+        t = value_ops::convert(v, FieldType::Time, 0);
+    } catch (const Error&) {
+    }
+    if (t.kind() != Value::Kind::Time)
+        table_->d_->fail("field '" + name() + "' does not hold a time");
+    return t.time();
+}
+
+void Field::setValue(const Value& v) {
+    table_->d_->setField(*this, v);
+}
+
+// ==================================================================== Table
+
+Table::Table(TableDef def) : d_(std::make_unique<Impl>(this, std::move(def))) {
+    d_->declare();
+}
+
+Table::~Table() {
+    // Like an explicit close: a table bound to a file writes it. Errors cannot be reported
+    // from here; the file then keeps its previous content.
+    try {
+        if (d_->store && !d_->fileName.empty())
+            close();
+    } catch (...) {
+    }
+}
+
+const std::string& Table::name() const {
+    return d_->def.name;
+}
+const TableDef& Table::definition() const {
+    return d_->def;
+}
+
+void Table::setAfterInsert(Handler handler) {
+    d_->def.afterInsert = std::move(handler);
+}
+void Table::setBeforePost(Handler handler) {
+    d_->def.beforePost = std::move(handler);
+}
+void Table::setOnCalcFields(Handler handler) {
+    d_->def.onCalcFields = std::move(handler);
+}
+void Table::setAutoCalcFields(bool on) {
+    d_->autoCalc = on;
+}
+bool Table::autoCalcFields() const {
+    return d_->autoCalc;
+}
+
+void Table::createDataSet() {
+    if (d_->store)
+        d_->fail("cannot create an open table");
+    if (d_->schema.empty())
+        d_->fail("cannot create a table without declared columns or fields");
+    auto st = d_->newStore(d_->schema);
+    d_->addDeclaredIndexes(*st);
+    d_->activate(std::move(st));
+}
+
+void Table::open() {
+    if (d_->store)
+        return;
+    if (!d_->fileName.empty()) {
+        loadFromFile(d_->fileName);
+        return;
+    }
+    createDataSet();
+}
+
+void Table::close() {
+    if (!d_->store)
+        return;
+    if (d_->editing()) {
+        d_->state = TableState::Browse;
+        d_->editBuf.clear();
+    }
+    if (!d_->fileName.empty())
+        saveToFile(d_->fileName);
+    d_->closeNoSave();
+}
+
+bool Table::isOpen() const {
+    return d_->store != nullptr;
+}
+
+TableState Table::state() const {
+    return d_->calculating ? TableState::CalcFields : d_->state;
+}
+
+void Table::setFileName(std::filesystem::path path) {
+    d_->fileName = std::move(path);
+}
+const std::filesystem::path& Table::fileName() const {
+    return d_->fileName;
+}
+
+void Table::loadFromFile(const std::filesystem::path& path) {
+    d_->closeNoSave();
+    std::string buffer;
+    try {
+        buffer = readWholeFile(path);
+    } catch (const std::exception& e) {
+        throw FileError(d_->def.name + ": cannot read table file '" + path.string() +
+                        "': " + e.what());
+    }
+    d_->loadPacket(buffer, path.string());
+}
+
+void Table::saveToFile(const std::filesystem::path& path) const {
+    d_->requireOpen("save");
+    const std::filesystem::path& target = path.empty() ? d_->fileName : path;
+    if (target.empty())
+        d_->fail("cannot save: no file name");
+    const std::string xml = detail::writePacket(*d_->store);
+    try {
+        writeFileAtomically(target, xml);
+    } catch (const std::exception& e) {
+        throw FileError(d_->def.name + ": cannot write table file '" + target.string() +
+                        "': " + e.what());
+    }
+}
+
+void Table::loadFromXml(std::string_view xml) {
+    std::string buffer(xml);
+    d_->loadPacket(buffer, "<memory>");
+}
+
+std::string Table::saveToXml() const {
+    d_->requireOpen("save");
+    return detail::writePacket(*d_->store);
+}
+
+int Table::fieldCount() const {
+    return int(d_->fields.size());
+}
+
+Field& Table::field(int index) {
+    if (index < 0 || index >= fieldCount())
+        d_->fail("field number " + std::to_string(index) + " out of range");
+    return *d_->fields[std::size_t(index)];
+}
+
+const Field& Table::field(int index) const {
+    return const_cast<Table*>(this)->field(index);
+}
+
+Field* Table::findField(std::string_view name) {
+    return d_->findField(name);
+}
+const Field* Table::findField(std::string_view name) const {
+    return d_->findField(name);
+}
+
+Field& Table::fieldByName(std::string_view name) {
+    Field* f = d_->findField(name);
+    if (!f)
+        d_->fail("field '" + std::string(name) + "' not found");
+    return *f;
+}
+
+const Field& Table::fieldByName(std::string_view name) const {
+    return const_cast<Table*>(this)->fieldByName(name);
+}
+
+std::vector<FieldDef> Table::columns() const {
+    return d_->store ? d_->store->columns : d_->schema;
+}
+
+void Table::first() {
+    d_->prepareMove();
+    d_->goFirst();
+}
+
+void Table::last() {
+    d_->prepareMove();
+    d_->setCurrent(d_->seekLast());
+    d_->eofFlag = true;
+    d_->bofFlag = d_->cur == kNoRow;
+}
+
+void Table::next() {
+    Impl& d = *d_;
+    d.prepareMove();
+    if (d.cur == kNoRow) {
+        // Nothing was current (an empty view); rows may have come through another cursor.
+        const RowId r = d.seekFirst();
+        if (r != kNoRow) {
+            d.bofFlag = d.eofFlag = false;
+            d.setCurrent(r);
+        }
+        return;
+    }
+    if (d.eofFlag)
+        return;
+    d.bofFlag = false;
+    const RowId r = d.seekNext(d.cur);
+    if (r == kNoRow)
+        d.eofFlag = true;
+    else
+        d.setCurrent(r);
+}
+
+void Table::prior() {
+    Impl& d = *d_;
+    d.prepareMove();
+    if (d.cur == kNoRow) {
+        const RowId r = d.seekLast();
+        if (r != kNoRow) {
+            d.bofFlag = d.eofFlag = false;
+            d.setCurrent(r);
+        }
+        return;
+    }
+    if (d.bofFlag)
+        return;
+    d.eofFlag = false;
+    const RowId r = d.seekPrev(d.cur);
+    if (r == kNoRow)
+        d.bofFlag = true;
+    else
+        d.setCurrent(r);
+}
+
+bool Table::bof() const {
+    if (!d_->store)
+        return true;
+    d_->sync();
+    return d_->bofFlag;
+}
+
+bool Table::eof() const {
+    if (!d_->store)
+        return true;
+    d_->sync();
+    return d_->eofFlag;
+}
+
+bool Table::isEmpty() const {
+    if (!d_->store)
+        return true;
+    if (d_->state == TableState::Insert)
+        return false;
+    d_->sync();
+    return d_->seekFirst() == kNoRow;
+}
+
+int Table::recordCount() const {
+    d_->requireOpen("count the rows of");
+    d_->sync();
+    if (!d_->linkActive && !d_->filterActive())
+        return int(d_->store->liveCount);
+    return d_->countVisible();
+}
+
+int Table::recNo() const {
+    if (!d_->store || d_->state == TableState::Insert)
+        return 0;
+    d_->sync();
+    return d_->position();
+}
+
+void Table::setRecNo(int recNo) {
+    Impl& d = *d_;
+    d.prepareMove();
+    RowId r = d.seekFirst();
+    if (r == kNoRow)
+        return;
+    for (int i = 1; i < recNo; ++i) {
+        const RowId n = d.seekNext(r);
+        if (n == kNoRow)
+            break;
+        r = n;
+    }
+    d.bofFlag = d.eofFlag = false;
+    d.setCurrent(r);
+}
+
+Bookmark Table::bookmark() const {
+    if (!d_->store || d_->state == TableState::Insert)
+        return noBookmark;
+    d_->sync();
+    return d_->store->isLive(d_->cur) ? Bookmark(d_->cur) : noBookmark;
+}
+
+bool Table::gotoBookmark(Bookmark bookmark) {
+    d_->prepareMove();
+    if (bookmark < 0 || bookmark >= Bookmark(kNoRow))
+        return false;
+    const RowId id = RowId(bookmark);
+    if (!d_->visible(id))
+        return false;
+    d_->bofFlag = d_->eofFlag = false;
+    d_->setCurrent(id);
+    return true;
+}
+
+void Table::append() {
+    d_->startNew(true);
+}
+void Table::insert() {
+    d_->startNew(false);
+}
+
+void Table::edit() {
+    d_->requireOpen("edit");
+    if (d_->editing())
+        return;
+    d_->sync();
+    if (d_->cur == kNoRow) {
+        if (d_->seekFirst() != kNoRow)
+            d_->fail("cannot edit: no current row");
+        d_->startNew(false);
+        return;
+    }
+    if (!d_->store->isLive(d_->cur))
+        d_->fail("cannot edit: the current row was deleted");
+    d_->editBuf = d_->store->rows[d_->cur].values;
+    d_->editRow = d_->cur;
+    d_->state = TableState::Edit;
+}
+
+void Table::post() {
+    d_->post();
+}
+void Table::cancel() {
+    d_->cancel();
+}
+void Table::remove() {
+    d_->remove();
+}
+
+void Table::emptyTable() {
+    d_->requireOpen("empty");
+    if (d_->editing()) {
+        d_->state = TableState::Browse;
+        d_->editBuf.clear();
+    }
+    d_->store->clear();
+    d_->refreshFirst();
+}
+
+void Table::setIndexName(std::string_view name) {
+    Impl& d = *d_;
+    if (d.store)
+        d.checkBrowse();
+    if (name.empty()) {
+        d.indexName.clear();
+        d.indexFields.clear();
+        d.active = nullptr;
+    } else if (d.store) {
+        Index* ix = d.store->findIndex(name);
+        if (!ix)
+            d.fail("index '" + std::string(name) + "' not found");
+        d.active = ix;
+        d.indexName = ix->spec.name;
+        d.indexFields.clear();
+    } else {
+        if (!d.schema.empty() && !d.declaredIndex(name))
+            d.fail("index '" + std::string(name) + "' not found");
+        d.indexName = std::string(name);
+        d.indexFields.clear();
+    }
+    if (d.store)
+        d.rulesChanged();
+}
+
+const std::string& Table::indexName() const {
+    return d_->indexName;
+}
+
+void Table::setIndexFieldNames(std::string_view fields) {
+    Impl& d = *d_;
+    if (fields.empty()) {
+        setIndexName({});
+        return;
+    }
+    if (d.store) {
+        d.checkBrowse();
+        Index* ix = d.store->findAdhocIndex(fields);
+        if (!ix)
+            ix = d.store->addIndex(IndexDef{"", std::string(fields)}, true);
+        d.active = ix;
+        d.rulesChanged();
+    }
+    d.indexFields = std::string(fields);
+    d.indexName.clear();
+}
+
+void Table::addIndex(IndexDef index) {
+    Impl& d = *d_;
+    if (index.name.empty())
+        d.fail("an index needs a name");
+    if (d.declaredIndex(index.name) || (d.store && d.store->findIndex(index.name)))
+        d.fail("index '" + index.name + "' already exists");
+    if (d.store)
+        d.store->addIndex(index);
+    d.def.indexes.push_back(std::move(index));
+}
+
+std::vector<std::string> Table::indexNames() const {
+    std::vector<std::string> out;
+    if (d_->store) {
+        for (const auto& ix : d_->store->indexes) {
+            if (!ix->spec.name.empty())
+                out.push_back(ix->spec.name);
+        }
+        return out;
+    }
+    for (const auto& ix : d_->def.indexes)
+        out.push_back(ix.name);
+    return out;
+}
+
+void Table::setFilter(std::string text) {
+    Impl& d = *d_;
+    if (d.store && d.filtered) {
+        if (text == d.filterText && d.compiled)
+            return;
+        d.checkBrowse();
+        auto c = d.compile(text, d.filterOpts);
+        d.compiled = std::move(c);
+        d.filterText = std::move(text);
+        d.refreshFirst();
+        return;
+    }
+    d.filterText = std::move(text);
+    d.compiled.reset();
+}
+
+const std::string& Table::filter() const {
+    return d_->filterText;
+}
+
+void Table::setFiltered(bool on) {
+    Impl& d = *d_;
+    if (on == d.filtered)
+        return;
+    if (!d.store) {
+        d.filtered = on;
+        return;
+    }
+    d.checkBrowse();
+    if (on && !d.compiled)
+        d.compiled = d.compile(d.filterText, d.filterOpts);
+    d.filtered = on;
+    d.refreshFirst();
+}
+
+bool Table::isFiltered() const {
+    return d_->filtered;
+}
+
+void Table::setFilterOptions(FilterOptions options) {
+    Impl& d = *d_;
+    if (options.caseInsensitive == d.filterOpts.caseInsensitive)
+        return;
+    if (d.store && d.filtered) {
+        d.checkBrowse();
+        auto c = d.compile(d.filterText, options);
+        d.compiled = std::move(c);
+        d.filterOpts = options;
+        d.refreshFirst();
+        return;
+    }
+    d.filterOpts = options;
+    d.compiled.reset();
+}
+
+FilterOptions Table::filterOptions() const {
+    return d_->filterOpts;
+}
+
+void Table::setMasterSource(DataSource* source) {
+    Impl& d = *d_;
+    if (d.store)
+        d.checkBrowse();
+    d.masterSource = source;
+    d.linkDirty = true;
+}
+
+DataSource* Table::masterSource() const {
+    return d_->masterSource;
+}
+
+void Table::setMasterFields(std::string fields) {
+    Impl& d = *d_;
+    if (d.store)
+        d.checkBrowse();
+    std::string old = std::exchange(d.masterFields, std::move(fields));
+    if (d.store) {
+        try {
+            d.resolveLink();
+        } catch (...) {
+            d.masterFields = std::move(old);
+            d.resolveLink();
+            throw;
+        }
+    }
+    d.linkDirty = true;
+}
+
+void Table::setDetailFields(std::string fields) {
+    Impl& d = *d_;
+    if (d.store)
+        d.checkBrowse();
+    std::string old = std::exchange(d.detailFields, std::move(fields));
+    if (d.store) {
+        try {
+            d.resolveLink();
+        } catch (...) {
+            d.detailFields = std::move(old);
+            d.resolveLink();
+            throw;
+        }
+    }
+    d.linkDirty = true;
+}
+
+bool Table::locate(std::string_view fields, const std::vector<Value>& values,
+                   LocateOptions options) {
+    return d_->locate(fields, values, options);
+}
+
+bool Table::locate(std::string_view field, const Value& value, LocateOptions options) {
+    return d_->locate(field, std::vector<Value>{value}, options);
+}
+
+void Table::cloneCursor(Table& source) {
+    if (&source == this)
+        d_->fail("cannot clone a table onto itself");
+    if (!source.d_->store)
+        d_->fail("cannot clone closed table " + source.name());
+    std::shared_ptr<Store> st = source.d_->store;
+    d_->closeNoSave();
+    d_->indexName.clear();
+    d_->indexFields.clear();
+    d_->filterText.clear();
+    d_->filtered = false;
+    d_->masterSource = nullptr;
+    d_->masterFields.clear();
+    d_->detailFields.clear();
+    d_->activate(std::move(st));
+}
+
+} // namespace zd::ds

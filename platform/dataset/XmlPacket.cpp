@@ -1,0 +1,366 @@
+#include "platform/dataset/XmlPacket.h"
+
+#include "platform/dataset/Store.h"
+#include "platform/dataset/TextUtil.h"
+#include "platform/dataset/ValueOps.h"
+
+#include <cstdio>
+#include <cstring>
+#include <pugixml.hpp>
+#include <unordered_map>
+
+namespace zd::ds::detail {
+
+namespace {
+
+constexpr int kMaxWidth = 1 << 20;
+
+[[noreturn]] void bad(const std::string& why) {
+    throw FileError(why);
+}
+
+bool validXmlName(std::string_view s) {
+    if (s.empty())
+        return false;
+    auto ok = [](char c, bool first) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '_')
+            return true;
+        return !first && ((u >= '0' && u <= '9') || c == '.' || c == '-');
+    };
+    if (!ok(s[0], true))
+        return false;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if (!ok(s[i], false))
+            return false;
+    }
+    // Names starting with "xml" are reserved.
+    return !(s.size() >= 3 && text_util::sameName(s.substr(0, 3), "xml"));
+}
+
+FieldDef fieldFromXml(const pugi::xml_node& f) {
+    const char* attr = f.attribute("attrname").value();
+    if (!*attr)
+        bad("a FIELD has no attrname");
+    FieldDef def;
+    def.name = f.attribute("fieldname") ? f.attribute("fieldname").value() : attr;
+    if (def.name.empty())
+        bad("a FIELD has an empty fieldname");
+    const std::string_view type = f.attribute("fieldtype").value();
+    const std::string_view subtype = f.attribute("SUBTYPE").value();
+    auto width = [&](int divisor) {
+        const auto w = value_ops::parseInteger(f.attribute("WIDTH").value());
+        if (!w || *w < divisor || *w / divisor > kMaxWidth)
+            bad("field '" + def.name + "' has no valid WIDTH");
+        return *w / divisor;
+    };
+    if (type == "string") {
+        def.type = FieldType::Text;
+        def.size = width(1);
+    } else if (type == "string.uni") {
+        def.type = FieldType::Text;
+        def.size = width(2);
+    } else if (type == "bin.hex" && (subtype == "Text" || subtype == "WideText")) {
+        def.type = FieldType::Memo;
+    } else if (type == "i4") {
+        def.type =
+            text_util::sameName(subtype, "Autoinc") ? FieldType::AutoInc : FieldType::Integer;
+    } else if (type == "i2") {
+        def.type = FieldType::SmallInt;
+    } else if (type == "boolean") {
+        def.type = FieldType::Boolean;
+    } else if (type == "date") {
+        def.type = FieldType::Date;
+    } else if (type == "time") {
+        def.type = FieldType::Time;
+    } else {
+        bad("field '" + def.name + "' has the unsupported type '" + std::string(type) +
+            (subtype.empty() ? "" : "/" + std::string(subtype)) + "'");
+    }
+    return def;
+}
+
+Value parseCell(const char* raw, const FieldDef& def, std::size_t rowNo) {
+    const std::string_view s(raw);
+    auto fail = [&]() -> Value {
+        bad("row " + std::to_string(rowNo) + ": '" + std::string(s.substr(0, 100)) +
+            "' is not a valid " + std::string(typeName(def.type)) + " value for field '" +
+            def.name + "'");
+    };
+    switch (def.type) {
+    case FieldType::Text:
+        if (s.size() > std::size_t(def.size))
+            return Value(std::string(s.substr(0, text_util::prefixBytes(s, def.size))));
+        return Value(std::string(s));
+    case FieldType::Memo:
+        return Value(std::string(s));
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::SmallInt: {
+        const auto n = value_ops::parseInteger(s);
+        if (!n || (def.type == FieldType::SmallInt && (*n < -32768 || *n > 32767)))
+            return fail();
+        return Value(int(*n));
+    }
+    case FieldType::Boolean: {
+        const auto b = value_ops::parseBoolean(s);
+        if (!b)
+            return fail();
+        return Value(*b);
+    }
+    case FieldType::Date: {
+        const auto d = value_ops::parseDate(s);
+        if (!d)
+            return fail();
+        return Value(*d);
+    }
+    case FieldType::Time: {
+        const auto t = value_ops::parseTime(s);
+        if (!t)
+            return fail();
+        return Value(*t);
+    }
+    }
+    return fail();
+}
+
+const char* xmlTypeOf(FieldType t) {
+    switch (t) {
+    case FieldType::Text:
+        return "string";
+    case FieldType::Memo:
+        return "bin.hex";
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return "i4";
+    case FieldType::SmallInt:
+        return "i2";
+    case FieldType::Boolean:
+        return "boolean";
+    case FieldType::Date:
+        return "date";
+    case FieldType::Time:
+        return "time";
+    }
+    return "string";
+}
+
+void appendEscaped(std::string& out, std::string_view s) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const char* rep = nullptr;
+        char buf[8];
+        switch (c) {
+        case '&':
+            rep = "&amp;";
+            break;
+        case '<':
+            rep = "&lt;";
+            break;
+        case '>':
+            rep = "&gt;";
+            break;
+        case '"':
+            rep = "&quot;";
+            break;
+        default:
+            if (c < 0x20) {
+                std::snprintf(buf, sizeof buf, "&#%u;", unsigned(c));
+                rep = buf;
+            }
+        }
+        if (rep) {
+            out.append(s.data() + run, i - run);
+            out.append(rep);
+            run = i + 1;
+        }
+    }
+    out.append(s.data() + run, s.size() - run);
+}
+
+void appendCell(std::string& out, const Value& v) {
+    char buf[48];
+    switch (v.kind()) {
+    case Value::Kind::Null:
+        return;
+    case Value::Kind::Text:
+        appendEscaped(out, v.text());
+        return;
+    case Value::Kind::Integer:
+        std::snprintf(buf, sizeof buf, "%d", int(v.integer()));
+        break;
+    case Value::Kind::Boolean:
+        std::snprintf(buf, sizeof buf, "%s", v.boolean() ? "TRUE" : "FALSE");
+        break;
+    case Value::Kind::Date:
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", v.date().year, v.date().month, v.date().day);
+        break;
+    case Value::Kind::Time:
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d%03d", v.time().hour, v.time().minute,
+                      v.time().second, v.time().msec);
+        break;
+    }
+    out.append(buf);
+}
+
+} // namespace
+
+Packet parsePacket(std::string& buffer, const std::vector<FieldDef>& declared) {
+    pugi::xml_document doc;
+    const auto res = doc.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_escapes,
+                                             pugi::encoding_utf8);
+    if (!res)
+        bad(std::string("malformed XML (") + res.description() + ") at byte " +
+            std::to_string(res.offset));
+    const pugi::xml_node root = doc.document_element();
+    if (std::strcmp(root.name(), "DATAPACKET") != 0)
+        bad("the root element is not DATAPACKET");
+    const pugi::xml_node fields = root.child("METADATA").child("FIELDS");
+    if (!fields)
+        bad("METADATA/FIELDS is missing");
+
+    Packet packet;
+    packet.columns = declared;
+    std::vector<FieldDef> fileCols;
+    std::vector<std::string> attrNames;
+    std::vector<int> target;       // file column -> packet column
+    std::vector<bool> needConvert; // file type differs from the packet column
+    for (const pugi::xml_node f : fields.children("FIELD")) {
+        FieldDef def = fieldFromXml(f);
+        for (const auto& seen : fileCols) {
+            if (text_util::sameName(seen.name, def.name))
+                bad("field '" + def.name + "' is declared twice");
+        }
+        for (const auto& a : attrNames) {
+            if (a == f.attribute("attrname").value())
+                bad("attrname '" + a + "' is used twice");
+        }
+        int t = -1;
+        for (std::size_t i = 0; i < packet.columns.size() && t < 0; ++i) {
+            if (text_util::sameName(packet.columns[i].name, def.name))
+                t = int(i);
+        }
+        if (t < 0) {
+            t = int(packet.columns.size());
+            packet.columns.push_back(def);
+        }
+        const FieldDef& col = packet.columns[t];
+        needConvert.push_back(col.type != def.type ||
+                              (col.type == FieldType::Text && col.size < def.size));
+        target.push_back(t);
+        attrNames.emplace_back(f.attribute("attrname").value());
+        fileCols.push_back(std::move(def));
+    }
+
+    std::unordered_map<std::string_view, int> byAttr;
+    for (std::size_t i = 0; i < attrNames.size(); ++i)
+        byAttr.emplace(attrNames[i], int(i));
+
+    const std::size_t width = packet.columns.size();
+    std::size_t rowNo = 0;
+    for (const pugi::xml_node row : root.child("ROWDATA").children("ROW")) {
+        ++rowNo;
+        std::vector<Value> values(width);
+        std::size_t expect = 0; // rows written by us list attributes in column order
+        for (const pugi::xml_attribute a : row.attributes()) {
+            int fc = -1;
+            if (expect < attrNames.size() && attrNames[expect] == a.name()) {
+                fc = int(expect);
+            } else {
+                const auto it = byAttr.find(a.name());
+                if (it != byAttr.end()) {
+                    fc = it->second;
+                } else if (std::strcmp(a.name(), "RowState") == 0) {
+                    continue; // change-log marker of other writers; we keep no change log
+                } else {
+                    bad("row " + std::to_string(rowNo) + ": attribute '" + a.name() +
+                        "' names no field");
+                }
+            }
+            expect = std::size_t(fc) + 1;
+            Value v = parseCell(a.value(), fileCols[fc], rowNo);
+            if (needConvert[fc]) {
+                const FieldDef& col = packet.columns[target[fc]];
+                try {
+                    v = value_ops::convert(v, col.type, col.size);
+                } catch (const Error& e) {
+                    bad("row " + std::to_string(rowNo) + ", field '" + col.name + "': " + e.what());
+                }
+            }
+            values[target[fc]] = std::move(v);
+        }
+        packet.rows.push_back(std::move(values));
+    }
+    return packet;
+}
+
+std::string writePacket(const Store& store) {
+    std::string out;
+    out.reserve(256 + store.liveCount * 64);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    std::vector<std::string> attrs;
+    for (std::size_t i = 0; i < store.columns.size(); ++i) {
+        const FieldDef& c = store.columns[i];
+        std::string attr = c.name;
+        if (!validXmlName(attr))
+            attr = "F" + std::to_string(i + 1) + "_";
+        // A sanitized name must not collide with a real one.
+        for (bool clash = true; clash;) {
+            clash = false;
+            for (const auto& other : store.columns) {
+                if (&other != &c && other.name == attr) {
+                    attr += "_";
+                    clash = true;
+                }
+            }
+            for (const auto& prev : attrs) {
+                if (prev == attr) {
+                    attr += "_";
+                    clash = true;
+                }
+            }
+        }
+        out += "<FIELD attrname=\"";
+        out += attr;
+        out += '"';
+        if (attr != c.name) {
+            out += " fieldname=\"";
+            appendEscaped(out, c.name);
+            out += '"';
+        }
+        out += " fieldtype=\"";
+        out += xmlTypeOf(c.type);
+        out += '"';
+        if (c.type == FieldType::Text)
+            out += " WIDTH=\"" + std::to_string(c.size) + "\"";
+        if (c.type == FieldType::Memo)
+            out += " SUBTYPE=\"Text\"";
+        if (c.type == FieldType::AutoInc)
+            out += " SUBTYPE=\"Autoinc\"";
+        out += "/>";
+        attrs.push_back(std::move(attr));
+    }
+    out += "</FIELDS><PARAMS/></METADATA><ROWDATA>\n";
+    for (RowId id : store.natural) {
+        const Row& r = store.rows[id];
+        if (!r.live)
+            continue;
+        out += "<ROW";
+        for (std::size_t i = 0; i < r.values.size(); ++i) {
+            if (r.values[i].isNull())
+                continue;
+            out += ' ';
+            out += attrs[i];
+            out += "=\"";
+            appendCell(out, r.values[i]);
+            out += '"';
+        }
+        out += "/>\n";
+    }
+    out += "</ROWDATA></DATAPACKET>\n";
+    return out;
+}
+
+} // namespace zd::ds::detail
