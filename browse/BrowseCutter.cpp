@@ -32,6 +32,14 @@ std::string fit(std::string_view text, std::size_t width) {
     return std::string(marker::fitToWidth(text, width));
 }
 
+void assignFit(std::string& field, std::string_view text, std::size_t width) {
+    field.assign(marker::fitToWidth(text, width));
+}
+
+void fitInPlace(std::string& text, std::size_t width) {
+    text.resize(marker::fitToWidth(text, width).size());
+}
+
 // Drops the first character of `s`.
 std::string_view dropFirstChar(std::string_view s) {
     return s.substr(marker::charOffset(s, 2));
@@ -45,33 +53,90 @@ std::string_view entryText(std::string_view s, std::size_t end) {
     return marker::cut(s, marker::charOffset(s, 2), end);
 }
 
+// First occurrences of the row keys, found in one pass over the row's colons: every key
+// holds a quote and a colon at a fixed offset, so visiting the colons in order visits each
+// key's occurrences in order. The letter before the quote tells which keys can end there.
+struct RowKeys {
+    std::size_t title = marker::npos;
+    std::size_t subtitle = marker::npos;
+    std::size_t icon = marker::npos;
+    std::size_t url = marker::npos;
+    std::size_t type = marker::npos;
+    std::size_t playable = marker::npos;
+
+    explicit RowKeys(std::string_view row) {
+        int missing = 6;
+        // `key` has its colon `colonOffset` characters in; the colon found is at `c`.
+        const auto note = [&](std::size_t& slot, std::size_t c, std::string_view key) {
+            const auto colonOffset = key.find(':');
+            if (slot != marker::npos || c < colonOffset) {
+                return;
+            }
+            if (row.substr(c - colonOffset).starts_with(key)) {
+                slot = c - colonOffset;
+                --missing;
+            }
+        };
+        for (auto c = row.find(':'); c != marker::npos && missing > 0; c = row.find(':', c + 1)) {
+            if (c < 2 || row[c - 1] != '"') {
+                continue;
+            }
+            switch (row[c - 2]) {
+            case 'e':
+                note(title, c, key::title);
+                note(subtitle, c, key::subtitle);
+                note(type, c, key::type);
+                break;
+            case 'n':
+                note(icon, c, key::icon);
+                break;
+            case 'l':
+                note(url, c, key::url);
+                break;
+            case 'v':
+                note(playable, c, key::playable);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
+
+bool occursAt(std::size_t at) {
+    return at != marker::npos && at >= 1;
+}
+
 struct RowCutter {
     BrowseLevelKind kind;
     std::string_view iconBase;
     std::string parent; // already cut to the field width
 
-    BrowseRow row(std::string_view text, int counter) const {
-        BrowseRow r;
-        r.Title = fit(marker::value(text, key::title), BrowseRow::kTitleWidth);
-        r.Icon = fit(marker::skinRewrite(marker::value(text, key::icon), iconBase),
-                     BrowseRow::kIconWidth);
-        r.URL = fit(marker::value(text, key::url), BrowseRow::kUrlWidth);
-        r.Var = fit(text, BrowseRow::kVarWidth);
+    // Fills a new row at the end of `rows` (built in place: rows are many and wide).
+    void append(std::vector<BrowseRow>& rows, std::string_view text, int counter) const {
+        const RowKeys keys(text);
+        auto& r = rows.emplace_back();
+        assignFit(r.Title, marker::valueAt(text, keys.title, key::title.size()),
+                  BrowseRow::kTitleWidth);
+        r.Icon = marker::skinRewrite(marker::valueAt(text, keys.icon, key::icon.size()), iconBase);
+        fitInPlace(r.Icon, BrowseRow::kIconWidth);
+        assignFit(r.URL, marker::valueAt(text, keys.url, key::url.size()), BrowseRow::kUrlWidth);
+        assignFit(r.Var, text, BrowseRow::kVarWidth);
         r.Parent = parent;
         r.Counter = counter;
         if (kind == BrowseLevelKind::Library) {
-            if (marker::occurs(text, key::subtitle)) {
-                r.Subtitle = fit(marker::value(text, key::subtitle), BrowseRow::kSubtitleWidth);
+            if (occursAt(keys.subtitle)) {
+                assignFit(r.Subtitle, marker::valueAt(text, keys.subtitle, key::subtitle.size()),
+                          BrowseRow::kSubtitleWidth);
             }
-            r.Invoke = marker::occurs(text, key::playable);
-            if (marker::occurs(text, key::type)) {
-                const auto type = marker::value(text, key::type);
+            r.Invoke = occursAt(keys.playable);
+            if (occursAt(keys.type)) {
+                const auto type = marker::valueAt(text, keys.type, key::type.size());
                 r.HeaderFooter = type == "header" || type == "footer";
             } else {
                 r.HeaderFooter = true;
             }
         }
-        return r;
     }
 };
 
@@ -120,17 +185,17 @@ BrowseLevel cutBrowseAnswer(std::string_view answer, BrowseLevelKind kind,
             if (s.empty()) {
                 break;
             }
-            level.rows.push_back(cutter.row({}, k));
+            cutter.append(level.rows, {}, k);
             s = dropFirstChar(s);
             continue;
         }
-        level.rows.push_back(cutter.row(entryText(s, separator), k));
+        cutter.append(level.rows, entryText(s, separator), k);
         // Keep the opening brace of the next entry.
         s.remove_prefix(separator + 2);
     }
 
     const auto arrayEnd = marker::find(s, key::arrayEnd);
-    level.rows.push_back(cutter.row(entryText(s, arrayEnd), count >= 2 ? count : 1));
+    cutter.append(level.rows, entryText(s, arrayEnd), count >= 2 ? count : 1);
     return level;
 }
 

@@ -1,6 +1,7 @@
 #include "control/MarkerCut.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace zd::marker {
 
@@ -16,11 +17,24 @@ std::size_t find(std::string_view text, std::string_view marker, std::size_t fro
     if (from > text.size()) {
         return npos;
     }
-    return text.find(marker, from);
+    if (marker.size() == 1) {
+        return text.find(marker.front(), from);
+    }
+    if (marker.empty() || marker.front() != '"') {
+        return text.find(marker, from);
+    }
+    // A first-character scan stops at every double quote, the commonest character of an
+    // answer; memmem does not.
+    const void* found =
+        ::memmem(text.data() + from, text.size() - from, marker.data(), marker.size());
+    if (found == nullptr) {
+        return npos;
+    }
+    return static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
 bool occurs(std::string_view text, std::string_view marker) {
-    const auto at = text.find(marker);
+    const auto at = find(text, marker);
     return at != npos && at >= 1;
 }
 
@@ -71,8 +85,11 @@ std::string_view between(std::string_view text, std::string_view startMarker,
 }
 
 std::string_view value(std::string_view text, std::string_view keyMarker) {
-    const auto at = find(text, keyMarker);
-    const auto begin = at != npos ? at + keyMarker.size() : charOffset(text, keyMarker.size());
+    return valueAt(text, find(text, keyMarker), keyMarker.size());
+}
+
+std::string_view valueAt(std::string_view text, std::size_t at, std::size_t keyLength) {
+    const auto begin = at != npos ? at + keyLength : charOffset(text, keyLength);
     // The closing quote is searched from the character after the value's first one, so an
     // empty value runs on to the next quote of the text.
     const auto quote = find(text, "\"", begin + 1);

@@ -48,6 +48,9 @@ std::string_view between(std::string_view text, std::string_view startMarker,
 // and an absent key is cut from position L of the text.
 std::string_view value(std::string_view text, std::string_view keyMarker);
 
+// The value rule for a key already found at byte `at` (npos when absent).
+std::string_view valueAt(std::string_view text, std::size_t at, std::size_t keyLength);
+
 // A whole number: an optional sign and decimal digits, nothing else, within the int range.
 std::optional<int> wholeNumber(std::string_view text);
 int wholeNumberOr(std::string_view text, int fallback);
