@@ -1,7 +1,11 @@
 #include "browse/BrowseCutter.h"
 
+#include "tests/protocol/LiteralBrowseCutter.h"
+
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace zd {
 namespace {
@@ -300,6 +304,65 @@ TEST(SourceButtons, EnabledFromTheTitlesOfEveryTopLevelAnswer) {
     EXPECT_TRUE(buttons.bluetooth);
     EXPECT_TRUE(buttons.lineIn);
     EXPECT_FALSE(buttons.tuneIn);
+}
+
+} // namespace
+} // namespace zd
+
+namespace zd {
+namespace {
+
+// Answers made of the markers and the characters around them, in random order, so that
+// missing, doubled and misplaced markers all come up.
+std::string tokenSoup(std::mt19937& random) {
+    static const std::vector<std::string> tokens{R"({"item":{"title":")",
+                                                 R"("count":)",
+                                                 ":",
+                                                 ",",
+                                                 ":[",
+                                                 "},{",
+                                                 "}]}}",
+                                                 R"("title":")",
+                                                 R"("subtitle":")",
+                                                 R"(icon":")",
+                                                 R"("url":")",
+                                                 R"("type":")",
+                                                 R"("av":true)",
+                                                 "\"",
+                                                 "{",
+                                                 "}",
+                                                 "header",
+                                                 "footer",
+                                                 "skin:",
+                                                 "0",
+                                                 "1",
+                                                 "2",
+                                                 "3",
+                                                 "12",
+                                                 "-1",
+                                                 "a",
+                                                 "x y",
+                                                 "\\\"",
+                                                 "]"};
+    std::uniform_int_distribution<std::size_t> length(0, 40);
+    std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
+    std::string text;
+    for (auto n = length(random); n > 0; --n) {
+        text += tokens[pick(random)];
+    }
+    return text;
+}
+
+TEST(BrowseCutter, AgreesWithTheLiteralStepsOnRandomAnswers) {
+    std::mt19937 random(20240611);
+    for (int i = 0; i < 20000; ++i) {
+        const auto text = tokenSoup(random);
+        for (const auto kind : {BrowseLevelKind::TopLevel, BrowseLevelKind::Library}) {
+            const auto fast = cutBrowseAnswer(text, kind, kBase);
+            const auto slow = literal::cut(text, kind, kBase);
+            ASSERT_TRUE(literal::sameLevel(fast, slow)) << text;
+        }
+    }
 }
 
 } // namespace
