@@ -77,7 +77,8 @@ struct RowKeys {
                 --missing;
             }
         };
-        for (auto c = row.find(':'); c != marker::npos && missing > 0; c = row.find(':', c + 1)) {
+        for (auto c = marker::findChar(row, ':'); c != marker::npos && missing > 0;
+             c = marker::findChar(row, ':', c + 1)) {
             if (c < 2 || row[c - 1] != '"') {
                 continue;
             }

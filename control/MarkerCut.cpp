@@ -92,7 +92,7 @@ std::string_view valueAt(std::string_view text, std::size_t at, std::size_t keyL
     const auto begin = at != npos ? at + keyLength : charOffset(text, keyLength);
     // The closing quote is searched from the character after the value's first one, so an
     // empty value runs on to the next quote of the text.
-    const auto quote = find(text, "\"", begin + 1);
+    const auto quote = findChar(text, '"', begin + 1);
     if (quote == npos) {
         return {};
     }

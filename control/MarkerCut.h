@@ -21,6 +21,17 @@ inline constexpr std::size_t npos = std::string_view::npos;
 // Byte offset of the first occurrence of `marker` at or after byte `from`; npos when absent.
 std::size_t find(std::string_view text, std::string_view marker, std::size_t from = 0);
 
+// Byte offset of the first `c` at or after `from`; npos when absent. A plain loop: values and
+// entries are short, where a library call per search costs more than the search itself.
+inline std::size_t findChar(std::string_view text, char c, std::size_t from = 0) {
+    for (; from < text.size(); ++from) {
+        if (text[from] == c) {
+            return from;
+        }
+    }
+    return npos;
+}
+
 // A marker "occurs" when its first occurrence starts at the second character or later; a
 // text that begins with the marker does not count, even when the marker appears again.
 bool occurs(std::string_view text, std::string_view marker);
