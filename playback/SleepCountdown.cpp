@@ -3,6 +3,7 @@
 #include "control/MarkerCut.h"
 
 #include <limits>
+#include <utility>
 
 namespace zd {
 
