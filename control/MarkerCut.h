@@ -9,7 +9,10 @@
 // (the start of an absent key, the first character of an entry) the helpers step over whole
 // UTF-8 characters so that no cut ever splits one.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +24,28 @@ inline constexpr std::size_t npos = std::string_view::npos;
 // Byte offset of the first occurrence of `marker` at or after byte `from`; npos when absent.
 std::size_t find(std::string_view text, std::string_view marker, std::size_t from = 0);
 
-// Byte offset of the first `c` at or after `from`; npos when absent. A plain loop: values and
-// entries are short, where a library call per search costs more than the search itself.
+// Byte offset of the first `c` at or after `from`; npos when absent. Inline, eight bytes at a
+// time: values and entries are short, where a library call per search costs more than the
+// search itself.
 inline std::size_t findChar(std::string_view text, char c, std::size_t from = 0) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t pattern = ones * static_cast<unsigned char>(c);
+    while (from + sizeof(std::uint64_t) <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + from, sizeof word);
+        const auto x = word ^ pattern;
+        const auto matches = (x - ones) & ~x & highs;
+        if (matches != 0) {
+            // The lowest flagged byte is a true match (borrows only run upwards).
+            if constexpr (std::endian::native == std::endian::little) {
+                return from + static_cast<std::size_t>(std::countr_zero(matches)) / 8;
+            } else {
+                break;
+            }
+        }
+        from += sizeof(std::uint64_t);
+    }
     for (; from < text.size(); ++from) {
         if (text[from] == c) {
             return from;
