@@ -15,6 +15,24 @@ TEST(MarkerCut, MarkerOccursOnlyFromTheSecondCharacter) {
     EXPECT_FALSE(occurs("", "x"));
 }
 
+TEST(MarkerCut, FindCharAgreesWithAPlainSearch) {
+    // Every filler byte around the sought one, the match at every offset within and past a
+    // word, and searches that start late.
+    for (int filler = 0; filler < 256; ++filler) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            std::string text(20, static_cast<char>(filler));
+            if (at < text.size()) {
+                text[at] = '"';
+            }
+            for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+                const auto expected = from > text.size() ? npos : text.find('"', from);
+                ASSERT_EQ(findChar(text, '"', from), expected)
+                    << filler << " " << at << " " << from;
+            }
+        }
+    }
+}
+
 TEST(MarkerCut, ValueRule) {
     struct Case {
         const char* name;
