@@ -44,7 +44,7 @@ std::string PlayWithContext(std::string_view var, int index, std::string_view pa
 // Closes browse channel "ch" + `channel`.
 std::string CloseChannel(std::string_view channel);
 
-// Sets the volume to `level` (0..100 from the track bar; written in decimal as given).
+// Sets the volume to `level`, kept to the track bar's 0..100 and written in decimal.
 std::string SetVolume(int level);
 
 // The CloseChannel lines for every entry of `closingChannels`, in order, and empties the list.
