@@ -154,8 +154,8 @@ inline quint16 portFreeOn(const QStringList& addresses) {
 // responder on a free port and a control port of its own.
 inline std::unique_ptr<zd::sim::Player> simulatedPlayer(const std::string& address,
                                                         const std::string& name,
-                                                        const std::string& mac, quint16 httpPort) {
-    zd::sim::PlayerConfig c;
+                                                        const std::string& mac, quint16 httpPort,
+                                                        zd::sim::PlayerConfig c = {}) {
     c.address = address;
     c.name = name;
     c.mac = mac;
