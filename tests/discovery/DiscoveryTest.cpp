@@ -200,6 +200,31 @@ TEST(PlayerSearch, ResultsComeInTheOrderTheAnswersArrived) {
                           }));
 }
 
+TEST(PlayerSearch, MoreAnswersThanParallelLookupsAreAllListedInOrder) {
+    const QString ip = QStringLiteral("127.0.0.45");
+    const quint16 port = portFreeOn({ip});
+    ASSERT_NE(port, 0);
+    WebStandIn web(ip, port);
+    web.reply = httpReply("200 OK", statusPage("Zone"));
+    web.delayMs = 20;
+    SsdpStandIn ssdp(QStringLiteral("127.0.0.44"));
+    ASSERT_TRUE(web.ok() && ssdp.ok());
+    const int answers = 3 * PlayerDiscovery::kMaxParallelLookups;
+    std::vector<Found> expected;
+    for (int i = 0; i < answers; ++i) {
+        const QString mac = QStringLiteral("0022F4A1%1").arg(i, 4, 10, QLatin1Char('0'));
+        ssdp.answers.append(nuvoAnswer(ip, mac));
+        expected.push_back({ip, mac, QStringLiteral("Zone")});
+    }
+
+    PlayerDiscovery discovery(profileFor({ssdp.target()}, port));
+    QSignalSpy spy(&discovery, &PlayerDiscovery::playerFound);
+    discovery.Start();
+    ASSERT_TRUE(waitFor(spy, answers));
+    EXPECT_EQ(found(spy), expected);
+    EXPECT_EQ(web.requests.size(), answers);
+}
+
 TEST(PlayerSearch, AFailedNameLookupDropsOnlyItsAnswer) {
     const QString bad = QStringLiteral("127.0.0.51");
     const QString elsewhere = QStringLiteral("127.0.0.52");
