@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,9 @@ namespace zd::ds::detail {
 using RowId = std::uint32_t;
 inline constexpr RowId kNoRow = 0xFFFFFFFFu;
 
+// Row ids grow with the order rows are first posted, which breaks ties in every index.
 struct Row {
     std::vector<Value> values;
-    std::uint64_t seq = 0; // order of first post; breaks ties in every index
     bool live = false;
 };
 
@@ -40,25 +39,100 @@ struct Probe {
     int count;
 };
 
-class IndexLess {
-public:
-    using is_transparent = void;
-    IndexLess(const Store* store, const IndexSpec* spec) : store_(store), spec_(spec) {}
-    bool operator()(RowId a, RowId b) const;
-    bool operator()(RowId a, const Probe& p) const { return compareProbe(a, p) < 0; }
-    bool operator()(const Probe& p, RowId a) const { return compareProbe(a, p) > 0; }
-    // Row key against the probe, in index order (descending already applied).
-    int compareProbe(RowId a, const Probe& p) const;
-
-private:
-    const Store* store_;
-    const IndexSpec* spec_;
+// An index entry: the row and the first 16 bytes of an order-preserving encoding of its key,
+// so most comparisons never touch the row.
+struct Entry {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+    RowId id = kNoRow;
+    std::uint32_t exactCols = 0; // leading key columns the 16 bytes hold completely
 };
 
-struct Index {
-    Index(const Store* store, IndexSpec s) : spec(std::move(s)), set(IndexLess(store, &spec)) {}
+// A probe with its encoded prefix and the mask of the bytes the probe's columns cover.
+struct ProbeKey {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+    std::uint64_t maskHi = 0;
+    std::uint64_t maskLo = 0;
+    std::uint32_t exactCols = 0;
+    Probe probe{nullptr, 0};
+};
+
+// The rows of one index in key order (ties by first post): a list of sorted chunks, searched
+// in two binary steps over contiguous memory. Positions are invalidated by any change.
+class Index {
+public:
+    struct Pos {
+        std::uint32_t chunk = 0;
+        std::uint32_t off = 0;
+        friend bool operator==(Pos, Pos) = default;
+    };
+
+    Index(const Store* store, IndexSpec s) : spec(std::move(s)), store_(store) {}
     IndexSpec spec;
-    std::set<RowId, IndexLess> set;
+
+    Pos begin() const { return {0, 0}; }
+    Pos end() const { return {std::uint32_t(chunks_.size()), 0}; }
+    bool isEnd(Pos p) const { return p.chunk >= chunks_.size(); }
+    bool isBegin(Pos p) const { return p.chunk == 0 && p.off == 0; }
+    RowId at(Pos p) const { return chunks_[p.chunk][p.off].id; }
+    Pos next(Pos p) const {
+        if (++p.off >= chunks_[p.chunk].size()) {
+            ++p.chunk;
+            p.off = 0;
+        }
+        return p;
+    }
+    // Precondition: !isBegin(p).
+    Pos prev(Pos p) const {
+        if (p.off > 0) {
+            --p.off;
+            return p;
+        }
+        --p.chunk;
+        p.off = std::uint32_t(chunks_[p.chunk].size() - 1);
+        return p;
+    }
+    std::size_t size() const { return size_; }
+
+    ProbeKey probeKey(const Probe& probe) const;
+    // First entry whose key (first probe.count columns) is not less than the probe / greater.
+    Pos lowerBound(const ProbeKey& key) const;
+    Pos upperBound(const ProbeKey& key) const;
+    // First entry not before / after the place of a row (live or removed) in this order.
+    Pos lowerBoundRow(RowId id) const;
+    Pos upperBoundRow(RowId id) const;
+    Pos find(RowId id) const; // end() when absent
+
+    // Adds a live row (its current values) and returns its position.
+    Pos insert(RowId id);
+    // Removes a row; call before its values change.
+    void erase(RowId id);
+    void clear();
+    // Fills the index from scratch (faster than inserting one by one).
+    void build(const std::vector<RowId>& ids);
+
+    // Row key against the probe, in index order (descending already applied); 0 = equal.
+    int compareProbe(RowId a, const Probe& p) const;
+    int compareProbe(RowId a, const ProbeKey& k) const;
+    // Whether the entry at `p` matches the probe's columns, decided from the entry's bytes
+    // alone: 1 equal, 0 different, -1 undecided (the row must be read).
+    int quickEquals(Pos p, const ProbeKey& k) const;
+    // Whether two rows have equal keys under this index's rules.
+    bool sameKey(RowId a, RowId b) const;
+
+private:
+    Entry entryOf(RowId id) const;
+    bool less(const Entry& a, const Entry& b) const;
+    template <class Before> Pos partitionPoint(Before before) const;
+    void splitIfFull(std::uint32_t chunk);
+
+    int compareTie(const Entry& e, const ProbeKey& k) const;
+
+    const Store* store_;
+    std::vector<std::vector<Entry>> chunks_;
+    std::vector<Entry> mins_; // first entry of each chunk
+    std::size_t size_ = 0;
 };
 
 struct Store {
@@ -70,7 +144,6 @@ struct Store {
     std::uint64_t naturalEpoch = 0; // changes when positions in `natural` shift
     std::vector<std::unique_ptr<Index>> indexes;
     std::uint64_t version = 0; // changes with every stored change
-    std::uint64_t nextSeq = 1;
     std::size_t liveCount = 0;
     std::int32_t nextAutoInc = 1;
 

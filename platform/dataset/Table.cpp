@@ -8,8 +8,10 @@
 #include "platform/fs/AtomicFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <set>
+#include <cstdio>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -22,11 +24,35 @@ using detail::Probe;
 using detail::RowId;
 using detail::Store;
 
-using SetItCache = std::set<RowId, detail::IndexLess>::const_iterator;
+using Pos = detail::Index::Pos;
 
 namespace {
 
 const Value kNull;
+
+// Reads a whole file in one piece (table files can be large). False with errno set on failure.
+bool readFile(const std::filesystem::path& path, std::string& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(std::size_t(size));
+        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+        // A file that grew meanwhile: take the rest too.
+        char extra[4096];
+        std::size_t n;
+        while (ok && (n = std::fread(extra, 1, sizeof extra, f)) > 0)
+            out.append(extra, n);
+        ok = ok && !std::ferror(f);
+    }
+    const int err = errno;
+    std::fclose(f);
+    errno = err;
+    return ok;
+}
 
 bool isText(FieldType t) {
     return t == FieldType::Text || t == FieldType::Memo;
@@ -61,7 +87,7 @@ struct Table::Impl {
 
     // Navigation caches; `rulesStamp` changes with the index, filter or master range.
     std::uint64_t rulesStamp = 0;
-    SetItCache cachedIt{};
+    Pos cachedIt{};
     RowId cachedItId = kNoRow;
     std::uint64_t cachedItVersion = 0;
     const Index* cachedItIndex = nullptr;
@@ -345,15 +371,12 @@ struct Table::Impl {
 
     void loadPacket(std::string& buffer, const std::string& label) {
         closeNoSave();
-        detail::Packet packet;
+        auto st = newStore({});
         try {
-            packet = detail::parsePacket(buffer, schema);
+            detail::parsePacket(buffer, schema, *st);
         } catch (const FileError& e) {
             throw FileError(def.name + ": table file '" + label + "': " + e.what());
         }
-        auto st = newStore(std::move(packet.columns));
-        for (auto& r : packet.rows)
-            st->loadRow(std::move(r));
         for (std::size_t c = 0; c < st->columns.size(); ++c) {
             if (st->columns[c].type != FieldType::AutoInc)
                 continue;
@@ -481,21 +504,21 @@ struct Table::Impl {
         return Probe{linkPtrs.data(), int(linkPtrs.size())};
     }
 
-    bool inRange(RowId id) {
-        return !rangeMode() || active->set.key_comp().compareProbe(id, linkProbe()) == 0;
-    }
+    bool inRange(RowId id) { return !rangeMode() || active->compareProbe(id, linkProbe()) == 0; }
 
-    using SetIt = std::set<RowId, detail::IndexLess>::const_iterator;
-
-    // Iterator of a live row in the active index, cached across navigation steps.
-    SetIt iteratorOf(RowId id) {
+    // Position of a live row in the active index, cached across navigation steps.
+    Pos positionOf(RowId id) {
         if (cachedItId == id && cachedItVersion == store->version && cachedItIndex == active)
             return cachedIt;
-        cachedIt = active->set.find(id);
-        cachedItId = id;
+        return remember(active->find(id));
+    }
+
+    Pos remember(Pos p) {
+        cachedIt = p;
+        cachedItId = active->isEnd(p) ? kNoRow : active->at(p);
         cachedItVersion = store->version;
         cachedItIndex = active;
-        return cachedIt;
+        return p;
     }
 
     long naturalIndexOf(RowId id) {
@@ -511,39 +534,43 @@ struct Table::Impl {
     // Raw order (visible or not), bounded by the master range.
     RowId firstRow() {
         if (active) {
-            SetIt it = rangeMode() ? active->set.lower_bound(linkProbe()) : active->set.begin();
-            if (it == active->set.end() || !inRange(*it))
+            const Pos p = remember(rangeMode() ? active->lowerBound(active->probeKey(linkProbe()))
+                                               : active->begin());
+            if (active->isEnd(p) || !inRange(active->at(p)))
                 return kNoRow;
-            return *it;
+            return active->at(p);
         }
         return store->natural.empty() ? kNoRow : store->natural.front();
     }
 
     RowId lastRow() {
         if (active) {
-            SetIt it = rangeMode() ? active->set.upper_bound(linkProbe()) : active->set.end();
-            if (it == active->set.begin())
+            Pos p = rangeMode() ? active->upperBound(active->probeKey(linkProbe())) : active->end();
+            if (active->isBegin(p))
                 return kNoRow;
-            --it;
-            return inRange(*it) ? *it : kNoRow;
+            p = remember(active->prev(p));
+            return inRange(active->at(p)) ? active->at(p) : kNoRow;
         }
         return store->natural.empty() ? kNoRow : store->natural.back();
     }
 
     RowId nextRow(RowId id) {
         if (active) {
-            SetIt it;
+            Pos p;
             if (store->isLive(id)) {
-                it = iteratorOf(id);
-                ++it;
+                p = positionOf(id);
+                if (active->isEnd(p))
+                    return kNoRow;
+                p = active->next(p);
             } else if (store->hasValues(id)) {
-                it = active->set.upper_bound(id); // a removed row: continue after its place
+                p = active->upperBoundRow(id); // a removed row: continue after its place
             } else {
                 return kNoRow;
             }
-            if (it == active->set.end() || !inRange(*it))
+            remember(p);
+            if (active->isEnd(p) || !inRange(active->at(p)))
                 return kNoRow;
-            return *it;
+            return active->at(p);
         }
         const long i = naturalIndexOf(id);
         if (i < 0 || std::size_t(i) + 1 >= store->natural.size())
@@ -554,17 +581,20 @@ struct Table::Impl {
 
     RowId prevRow(RowId id) {
         if (active) {
-            SetIt it;
-            if (store->isLive(id))
-                it = iteratorOf(id);
-            else if (store->hasValues(id))
-                it = active->set.lower_bound(id);
-            else
+            Pos p;
+            if (store->isLive(id)) {
+                p = positionOf(id);
+                if (active->isEnd(p))
+                    return kNoRow;
+            } else if (store->hasValues(id)) {
+                p = active->lowerBoundRow(id);
+            } else {
                 return kNoRow;
-            if (it == active->set.begin())
+            }
+            if (active->isBegin(p))
                 return kNoRow;
-            --it;
-            return inRange(*it) ? *it : kNoRow;
+            p = remember(active->prev(p));
+            return inRange(active->at(p)) ? active->at(p) : kNoRow;
         }
         const long i = naturalIndexOf(id);
         if (i <= 0)
@@ -713,13 +743,19 @@ struct Table::Impl {
         return scratch;
     }
 
-    void setField(const Field& f, const Value& v) {
+    void setField(const Field& f, Value v) {
         sync();
         Value fv;
-        try {
-            fv = value_ops::convert(v, f.type(), f.type() == FieldType::Text ? f.size() : 0);
-        } catch (const Error& e) {
-            fail("field '" + f.name() + "': " + e.what());
+        if (v.kind() == Value::Kind::Text &&
+            (f.type() == FieldType::Memo ||
+             (f.type() == FieldType::Text && v.text().size() <= std::size_t(f.size())))) {
+            fv = std::move(v); // already fits: no conversion
+        } else {
+            try {
+                fv = value_ops::convert(v, f.type(), f.type() == FieldType::Text ? f.size() : 0);
+            } catch (const Error& e) {
+                fail("field '" + f.name() + "': " + e.what());
+            }
         }
         if (f.isCalculated()) {
             if (!calculating && !editing())
@@ -864,65 +900,106 @@ struct Table::Impl {
 
     // ---------------------------------------------------------------- locate
 
-    bool keyMatches(const detail::Row& r, const std::vector<int>& cols,
-                    const std::vector<Value>& keys, LocateOptions o) const {
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            const Value& v = r.values[std::size_t(cols[i])];
-            const Value& k = keys[i];
-            if (k.kind() == Value::Kind::Text) {
-                const std::string_view s =
-                    v.kind() == Value::Kind::Text ? std::string_view(v.text()) : std::string_view();
+    // Located fields and their values converted to the columns' types.
+    struct LocateKey {
+        static constexpr int kMax = 16;
+        int count = 0;
+        int cols[kMax] = {};
+        const Value* keys[kMax] = {};
+        Value converted[kMax];
+        bool anyText = false;
+        bool emptyText = false;
+    };
+
+    bool keyMatches(const detail::Row& r, const LocateKey& k, LocateOptions o) const {
+        for (int i = 0; i < k.count; ++i) {
+            const Value& v = r.values[std::size_t(k.cols[i])];
+            const Value& key = *k.keys[i];
+            if (key.kind() == Value::Kind::Text) {
                 if (!v.isNull() && v.kind() != Value::Kind::Text)
                     return false;
-                const bool ok = o.partialKey ? text_util::startsWith(s, k.text(), o.caseInsensitive)
-                                             : text_util::equals(s, k.text(), o.caseInsensitive);
+                const std::string_view s =
+                    v.kind() == Value::Kind::Text ? std::string_view(v.text()) : std::string_view();
+                const bool ok = o.partialKey
+                                    ? text_util::startsWith(s, key.text(), o.caseInsensitive)
+                                    : text_util::equals(s, key.text(), o.caseInsensitive);
                 if (!ok)
                     return false;
-            } else if (!(v == k)) {
+            } else if (!(v == key)) {
                 return false;
             }
         }
         return true;
     }
 
-    bool locate(std::string_view fieldList, const std::vector<Value>& values, LocateOptions o) {
+    static bool sameKind(const Value& v, FieldType t) {
+        switch (v.kind()) {
+        case Value::Kind::Integer:
+            return t == FieldType::Integer || t == FieldType::AutoInc;
+        case Value::Kind::Boolean:
+            return t == FieldType::Boolean;
+        case Value::Kind::Date:
+            return t == FieldType::Date;
+        case Value::Kind::Time:
+            return t == FieldType::Time;
+        default:
+            return false;
+        }
+    }
+
+    bool locate(std::string_view fieldList, const Value* values, std::size_t count,
+                LocateOptions o) {
         requireOpen("locate in");
         checkBrowse();
         sync();
-        const auto names = detail::splitNames(fieldList);
-        if (names.empty() || names.size() != values.size())
-            fail("locate on '" + std::string(fieldList) + "' needs one value per field");
-        std::vector<int> cols;
-        std::vector<Value> keys;
-        bool anyText = false;
-        bool emptyText = false;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const Field* f = findField(names[i]);
+        LocateKey k;
+        std::size_t start = 0;
+        while (start <= fieldList.size()) {
+            std::size_t end = fieldList.find(';', start);
+            if (end == std::string_view::npos)
+                end = fieldList.size();
+            std::string_view name = fieldList.substr(start, end - start);
+            start = end + 1;
+            while (!name.empty() && name.front() == ' ')
+                name.remove_prefix(1);
+            while (!name.empty() && name.back() == ' ')
+                name.remove_suffix(1);
+            if (name.empty())
+                continue;
+            if (k.count == LocateKey::kMax || std::size_t(k.count) >= count)
+                fail("locate on '" + std::string(fieldList) + "' needs one value per field");
+            const Field* f = findField(name);
             if (!f)
-                fail("field '" + names[i] + "' not found");
+                fail("field '" + std::string(name) + "' not found");
             if (f->isCalculated())
                 fail("cannot locate on calculated field '" + f->name() + "'");
             const FieldDef& col = store->columns[std::size_t(f->slot_)];
-            Value k;
-            try {
-                k = value_ops::convert(values[i], col.type, 0);
-            } catch (const Error& e) {
-                fail("locate on field '" + f->name() + "': " + e.what());
+            const Value& given = values[k.count];
+            const Value* key = &given;
+            const bool textCol = isText(col.type);
+            const bool fits = textCol ? given.kind() == Value::Kind::Text
+                                      : (given.isNull() || sameKind(given, col.type));
+            if (!fits) {
+                try {
+                    k.converted[k.count] = value_ops::convert(given, col.type, 0);
+                } catch (const Error& e) {
+                    fail("locate on field '" + f->name() + "': " + e.what());
+                }
+                if (textCol && k.converted[k.count].isNull())
+                    k.converted[k.count] = Value(std::string());
+                key = &k.converted[k.count];
             }
-            if (isText(col.type)) {
-                anyText = true;
-                if (k.isNull())
-                    k = Value(std::string());
-                emptyText = emptyText || k.text().empty();
+            if (textCol) {
+                k.anyText = true;
+                k.emptyText = k.emptyText || key->text().empty();
             }
-            cols.push_back(f->slot_);
-            keys.push_back(std::move(k));
+            k.cols[k.count] = f->slot_;
+            k.keys[k.count] = key;
+            ++k.count;
         }
-        RowId found = kNoRow;
-        if (canSeek(cols, o, anyText, emptyText))
-            found = seek(cols, keys, o);
-        else
-            found = scan(cols, keys, o);
+        if (k.count == 0 || std::size_t(k.count) != count)
+            fail("locate on '" + std::string(fieldList) + "' needs one value per field");
+        const RowId found = canSeek(k, o) ? seek(k, o) : scan(k, o);
         if (found == kNoRow)
             return false;
         bofFlag = eofFlag = false;
@@ -930,55 +1007,72 @@ struct Table::Impl {
         return true;
     }
 
-    bool canSeek(const std::vector<int>& cols, LocateOptions o, bool anyText,
-                 bool emptyText) const {
-        if (!active || !indexLeadsWith(*active, cols))
+    bool canSeek(const LocateKey& k, LocateOptions o) const {
+        if (!active || active->spec.cols.size() < std::size_t(k.count))
             return false;
-        if (anyText && (emptyText || (o.caseInsensitive && !active->spec.caseInsensitive)))
+        for (int i = 0; i < k.count; ++i) {
+            if (active->spec.cols[std::size_t(i)] != k.cols[i])
+                return false;
+        }
+        if (k.anyText && (k.emptyText || (o.caseInsensitive && !active->spec.caseInsensitive)))
             return false;
-        if (o.partialKey && anyText) {
+        if (o.partialKey && k.anyText) {
             if (active->spec.descending)
                 return false;
             // Only the last field may be a prefix, or the matching keys are not contiguous.
-            for (std::size_t i = 0; i + 1 < cols.size(); ++i) {
-                if (isText(store->columns[std::size_t(cols[i])].type))
+            for (int i = 0; i + 1 < k.count; ++i) {
+                if (isText(store->columns[std::size_t(k.cols[i])].type))
                     return false;
             }
         }
         return true;
     }
 
-    RowId seek(const std::vector<int>& cols, const std::vector<Value>& keys, LocateOptions o) {
-        std::vector<const Value*> ptrs;
-        for (const auto& k : keys)
-            ptrs.push_back(&k);
-        const Probe probe{ptrs.data(), int(ptrs.size())};
+    RowId seek(const LocateKey& k, LocateOptions o) {
+        const Probe probe{k.keys, k.count};
+        const detail::ProbeKey key = active->probeKey(probe);
         const auto& spec = active->spec;
-        const std::size_t n = cols.size();
-        const bool prefixLast = o.partialKey && keys[n - 1].kind() == Value::Kind::Text;
-        for (auto it = active->set.lower_bound(probe); it != active->set.end(); ++it) {
-            const detail::Row& r = store->rows[*it];
-            bool inRange = true;
-            for (std::size_t i = 0; i < n && inRange; ++i) {
-                const Value& v = r.values[std::size_t(cols[i])];
-                if (i == n - 1 && prefixLast) {
-                    inRange = v.kind() == Value::Kind::Text &&
-                              text_util::startsWith(v.text(), keys[i].text(), spec.caseInsensitive);
-                } else {
-                    inRange = value_ops::compareKeys(v, keys[i], spec.caseInsensitive) == 0;
+        const int n = k.count;
+        const bool prefixLast = o.partialKey && k.keys[n - 1]->kind() == Value::Kind::Text;
+        // Keys equal under the index's rules match the locate when it compares case alike.
+        const bool rangeMatches = !k.anyText || o.caseInsensitive == spec.caseInsensitive;
+        const bool allVisible = !linkActive && !filterActive(); // indexes hold live rows only
+        for (Pos p = active->lowerBound(key); !active->isEnd(p); p = active->next(p)) {
+            const RowId id = active->at(p);
+            if (!prefixLast) {
+                const int quick = active->quickEquals(p, key);
+                if (quick == 0)
+                    break;
+                if (quick == 1 && rangeMatches && allVisible) {
+                    remember(p);
+                    return id;
                 }
             }
-            if (!inRange)
+            const detail::Row& r = store->rows[id];
+            bool inKeyRange = true;
+            for (int i = 0; i < n && inKeyRange; ++i) {
+                const Value& v = r.values[std::size_t(k.cols[i])];
+                if (i == n - 1 && prefixLast) {
+                    inKeyRange =
+                        v.kind() == Value::Kind::Text &&
+                        text_util::startsWith(v.text(), k.keys[i]->text(), spec.caseInsensitive);
+                } else {
+                    inKeyRange = value_ops::compareKeys(v, *k.keys[i], spec.caseInsensitive) == 0;
+                }
+            }
+            if (!inKeyRange)
                 break;
-            if (visible(*it) && keyMatches(r, cols, keys, o))
-                return *it;
+            if ((allVisible || visible(id)) && (rangeMatches || keyMatches(r, k, o))) {
+                remember(p);
+                return id;
+            }
         }
         return kNoRow;
     }
 
-    RowId scan(const std::vector<int>& cols, const std::vector<Value>& keys, LocateOptions o) {
+    RowId scan(const LocateKey& k, LocateOptions o) {
         for (RowId id = seekFirst(); id != kNoRow; id = seekNext(id)) {
-            if (keyMatches(store->rows[id], cols, keys, o))
+            if (keyMatches(store->rows[id], k, o))
                 return id;
         }
         return kNoRow;
@@ -1056,6 +1150,9 @@ Time Field::asTime() const {
 
 void Field::setValue(const Value& v) {
     table_->d_->setField(*this, v);
+}
+void Field::setValue(Value&& v) {
+    table_->d_->setField(*this, std::move(v));
 }
 
 // ==================================================================== Table
@@ -1147,12 +1244,9 @@ const std::filesystem::path& Table::fileName() const {
 void Table::loadFromFile(const std::filesystem::path& path) {
     d_->closeNoSave();
     std::string buffer;
-    try {
-        buffer = readWholeFile(path);
-    } catch (const std::exception& e) {
+    if (!readFile(path, buffer))
         throw FileError(d_->def.name + ": cannot read table file '" + path.string() +
-                        "': " + e.what());
-    }
+                        "': " + std::generic_category().message(errno));
     d_->loadPacket(buffer, path.string());
 }
 
@@ -1568,11 +1662,11 @@ void Table::setDetailFields(std::string fields) {
 
 bool Table::locate(std::string_view fields, const std::vector<Value>& values,
                    LocateOptions options) {
-    return d_->locate(fields, values, options);
+    return d_->locate(fields, values.data(), values.size(), options);
 }
 
 bool Table::locate(std::string_view field, const Value& value, LocateOptions options) {
-    return d_->locate(field, std::vector<Value>{value}, options);
+    return d_->locate(field, &value, 1, options);
 }
 
 void Table::cloneCursor(Table& source) {

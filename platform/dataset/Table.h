@@ -163,6 +163,7 @@ public:
     // characters); text written to a number field must be a decimal number; SmallInt refuses
     // values outside -32768..32767. Throws ds::Error on a failed conversion (value unchanged).
     void setValue(const Value& v);
+    void setValue(Value&& v);
     void setAsString(std::string_view v) { setValue(Value(v)); }
     void setAsInteger(int v) { setValue(Value(v)); }
     void setAsBoolean(bool v) { setValue(Value(v)); }
