@@ -164,6 +164,10 @@ void appendEscaped(std::string& out, std::string_view s) {
         case '"':
             rep = "&quot;";
             break;
+        case 0:
+            // XML cannot carry NUL, and a reader would end the value there: keep the rest.
+            rep = "\xEF\xBF\xBD";
+            break;
         default:
             if (c < 0x20) {
                 std::snprintf(buf, sizeof buf, "&#%u;", unsigned(c));
