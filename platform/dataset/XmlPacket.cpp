@@ -4,6 +4,7 @@
 #include "platform/dataset/TextUtil.h"
 #include "platform/dataset/ValueOps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
@@ -263,11 +264,10 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
 
     const std::size_t width = columns.size();
     const pugi::xml_node rowData = root.child("ROWDATA");
-    std::size_t rowCount = 0;
-    for (pugi::xml_node row = rowData.first_child(); row; row = row.next_sibling())
-        ++rowCount;
-    store.rows.reserve(rowCount);
-    store.natural.reserve(rowCount);
+    // A row takes at least ~8 bytes of text ("<ROW/>\n"): enough room without a counting pass.
+    const std::size_t estimate = std::min<std::size_t>(buffer.size() / 32 + 16, 1u << 22);
+    store.rows.reserve(estimate);
+    store.natural.reserve(estimate);
     std::size_t rowNo = 0;
     for (const pugi::xml_node row : rowData.children("ROW")) {
         ++rowNo;
