@@ -309,6 +309,13 @@ int main(int argc, char** argv) {
         [&] { table->loadFromFile(file); });
     if (table->recordCount() != n)
         std::printf("!! loaded %d rows\n", table->recordCount());
+    // The second index is built when first used; this line pays for it too.
+    const double loadBoth = best(
+        reps, [&] { table = std::make_unique<ds::Table>(memberDef()); },
+        [&] {
+            table->loadFromFile(file);
+            table->setIndexName("ByGA");
+        });
     ds::Table bare({.name = "bare"});
     const double loadUndeclared = best(
         reps, [] {}, [&] { bare.loadFromFile(file); });
@@ -346,7 +353,9 @@ int main(int argc, char** argv) {
     xmlLine("save to text (saveToXml)", toText, "");
     xmlLine("save to file (temporary file, fsync, rename)", save, "");
     std::snprintf(ratio, sizeof ratio, "%.2fx the bare parse (<= 3x)", load / pugi);
-    xmlLine("load, declared table with two indexes", load, ratio);
+    xmlLine("load, declared table, active index", load, ratio);
+    std::snprintf(ratio, sizeof ratio, "%.2fx the bare parse", loadBoth / pugi);
+    xmlLine("load, then first use of the second index", loadBoth, ratio);
     std::snprintf(ratio, sizeof ratio, "%.2fx the bare parse", loadUndeclared / pugi);
     xmlLine("load, table without declarations", loadUndeclared, ratio);
     xmlLine("bare pugixml parse (read + parse, same flags)", pugi, "1.00x");

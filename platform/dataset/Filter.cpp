@@ -345,11 +345,11 @@ private:
     int depth_ = 0;
 };
 
-const Value& operandValue(const Operand& o, const std::vector<Value>& row) {
+const Value& operandValue(const Operand& o, const Value* row) {
     return o.isColumn ? row[o.col] : o.literal;
 }
 
-bool compare(const Node& n, const std::vector<Value>& row, bool ci) {
+bool compare(const Node& n, const Value* row, bool ci) {
     static const Value empty{std::string()};
     const Value* a = &operandValue(n.left, row);
     const Value* b = &operandValue(n.right, row);
@@ -383,7 +383,7 @@ bool compare(const Node& n, const std::vector<Value>& row, bool ci) {
     return false;
 }
 
-bool eval(const Node& n, const std::vector<Value>& row, bool ci) {
+bool eval(const Node& n, const Value* row, bool ci) {
     switch (n.kind) {
     case Node::Kind::True:
         return true;
@@ -451,7 +451,7 @@ std::unique_ptr<CompiledFilter> CompiledFilter::compile(std::string_view text, b
     return f;
 }
 
-bool CompiledFilter::matches(const std::vector<Value>& row) const {
+bool CompiledFilter::matches(const Value* row) const {
     return eval(*root_, row, ci_);
 }
 

@@ -116,11 +116,11 @@ inline int comparePrefix(std::uint64_t ahi, std::uint64_t alo, std::uint64_t bhi
 } // namespace
 
 Entry Index::entryOf(RowId id) const {
-    const Row& r = store_->rows[id];
+    const Value* r = store_->row(id);
     const Value* vals[16];
     const int count = int(std::min<std::size_t>(spec.cols.size(), 16));
     for (int i = 0; i < count; ++i)
-        vals[i] = &r.values[std::size_t(spec.cols[std::size_t(i)])];
+        vals[i] = &r[spec.cols[std::size_t(i)]];
     unsigned char bytes[16] = {};
     Entry e;
     encodeKey(vals, count, spec.caseInsensitive, bytes, e.exactCols);
@@ -144,10 +144,9 @@ ProbeKey Index::probeKey(const Probe& probe) const {
 }
 
 int Index::compareProbe(RowId a, const Probe& p) const {
-    const Row& ra = store_->rows[a];
+    const Value* ra = store_->row(a);
     for (int i = 0; i < p.count; ++i) {
-        int c = compareKeys(ra.values[std::size_t(spec.cols[std::size_t(i)])], *p.values[i],
-                            spec.caseInsensitive);
+        int c = compareKeys(ra[spec.cols[std::size_t(i)]], *p.values[i], spec.caseInsensitive);
         if (c != 0)
             return spec.descending ? -c : c;
     }
@@ -177,11 +176,10 @@ int Index::quickEquals(Pos p, const ProbeKey& k) const {
 }
 
 bool Index::sameKey(RowId a, RowId b) const {
-    const Row& ra = store_->rows[a];
-    const Row& rb = store_->rows[b];
+    const Value* ra = store_->row(a);
+    const Value* rb = store_->row(b);
     for (int col : spec.cols) {
-        if (compareKeys(ra.values[std::size_t(col)], rb.values[std::size_t(col)],
-                        spec.caseInsensitive) != 0)
+        if (compareKeys(ra[col], rb[col], spec.caseInsensitive) != 0)
             return false;
     }
     return true;
@@ -193,11 +191,10 @@ bool Index::less(const Entry& a, const Entry& b) const {
         return spec.descending ? c > 0 : c < 0;
     const auto all = std::uint32_t(spec.cols.size());
     if (a.exactCols < all || b.exactCols < all) {
-        const Row& ra = store_->rows[a.id];
-        const Row& rb = store_->rows[b.id];
+        const Value* ra = store_->row(a.id);
+        const Value* rb = store_->row(b.id);
         for (int col : spec.cols) {
-            const int k = compareKeys(ra.values[std::size_t(col)], rb.values[std::size_t(col)],
-                                      spec.caseInsensitive);
+            const int k = compareKeys(ra[col], rb[col], spec.caseInsensitive);
             if (k != 0)
                 return spec.descending ? k > 0 : k < 0;
         }
@@ -365,7 +362,21 @@ Index* Store::findAdhocIndex(std::string_view fields) const {
     return nullptr;
 }
 
-Index* Store::addIndex(const IndexDef& def, bool adhoc) {
+Index* Store::ready(Index* index) {
+    if (index && index->stale) {
+        std::vector<RowId> ids;
+        ids.reserve(liveCount);
+        for (RowId id : natural) {
+            if (isLive(id))
+                ids.push_back(id);
+        }
+        index->build(ids);
+        index->stale = false;
+    }
+    return index;
+}
+
+Index* Store::addIndex(const IndexDef& def, bool adhoc, bool deferred) {
     IndexSpec spec;
     spec.name = adhoc ? std::string() : def.name;
     spec.fields = def.fields;
@@ -383,10 +394,15 @@ Index* Store::addIndex(const IndexDef& def, bool adhoc) {
     if (spec.cols.empty())
         throw Error(tableName + ": index '" + def.name + "' has no fields");
     auto index = std::make_unique<Index>(this, std::move(spec));
+    if (deferred && !index->spec.unique) {
+        index->stale = true;
+        indexes.push_back(std::move(index));
+        return indexes.back().get();
+    }
     std::vector<RowId> ids;
     ids.reserve(liveCount);
     for (RowId id : natural) {
-        if (rows[id].live)
+        if (isLive(id))
             ids.push_back(id);
     }
     index->build(ids);
@@ -409,7 +425,7 @@ void Store::throwKeyViolation(const Index& index, RowId id) const {
             key += ", ";
         key += columns[std::size_t(col)].name;
         key += '=';
-        const Value& v = rows[id].values[std::size_t(col)];
+        const Value& v = row(id)[col];
         if (v.isNull()) {
             key += "null";
         } else {
@@ -431,28 +447,37 @@ static bool clashes(const Index& ix, Index::Pos p) {
     return !ix.isEnd(n) && ix.sameKey(id, ix.at(n));
 }
 
-void Store::loadRow(std::vector<Value> values) {
-    const RowId id = RowId(rows.size());
-    rows.push_back(Row{std::move(values), true});
+Value* Store::appendLoadedRow() {
+    const RowId id = RowId(rowState.size());
+    cells.resize(cells.size() + width);
+    rowState.push_back(kLive);
     natural.push_back(id);
     ++liveCount;
     ++version;
+    return row(id);
 }
 
 RowId Store::insertRow(std::vector<Value>& values, RowId before) {
-    const RowId id = RowId(rows.size());
-    rows.push_back(Row{std::move(values), true});
+    const RowId id = RowId(rowState.size());
+    cells.insert(cells.end(), std::make_move_iterator(values.begin()),
+                 std::make_move_iterator(values.end()));
+    rowState.push_back(kLive);
     for (std::size_t done = 0; done < indexes.size(); ++done) {
         Index& ix = *indexes[done];
+        if (ix.stale)
+            continue;
         const Index::Pos p = ix.insert(id);
         if (ix.spec.unique && clashes(ix, p)) {
-            for (std::size_t k = 0; k <= done; ++k)
-                indexes[k]->erase(id);
+            for (std::size_t k = 0; k <= done; ++k) {
+                if (!indexes[k]->stale)
+                    indexes[k]->erase(id);
+            }
             try {
                 throwKeyViolation(ix, id);
             } catch (...) {
-                values = std::move(rows.back().values);
-                rows.pop_back();
+                std::move(row(id), row(id) + width, values.begin());
+                cells.resize(cells.size() - width);
+                rowState.pop_back();
                 throw;
             }
         }
@@ -470,11 +495,15 @@ RowId Store::insertRow(std::vector<Value>& values, RowId before) {
 }
 
 void Store::updateRow(RowId id, std::vector<Value>& values) {
-    for (auto& ix : indexes)
-        ix->erase(id);
-    std::swap(rows[id].values, values); // `values` now holds the old ones
+    for (auto& ix : indexes) {
+        if (!ix->stale)
+            ix->erase(id);
+    }
+    std::swap_ranges(values.begin(), values.end(), row(id)); // `values` now holds the old ones
     for (std::size_t done = 0; done < indexes.size(); ++done) {
         Index& ix = *indexes[done];
+        if (ix.stale)
+            continue;
         const Index::Pos p = ix.insert(id);
         if (!ix.spec.unique || !clashes(ix, p))
             continue;
@@ -484,11 +513,15 @@ void Store::updateRow(RowId id, std::vector<Value>& values) {
         } catch (const KeyViolation& e) {
             message = e.what();
         }
-        for (std::size_t k = 0; k <= done; ++k)
-            indexes[k]->erase(id);
-        std::swap(rows[id].values, values);
-        for (auto& other : indexes)
-            other->insert(id);
+        for (std::size_t k = 0; k <= done; ++k) {
+            if (!indexes[k]->stale)
+                indexes[k]->erase(id);
+        }
+        std::swap_ranges(values.begin(), values.end(), row(id));
+        for (auto& other : indexes) {
+            if (!other->stale)
+                other->insert(id);
+        }
         throw KeyViolation(message);
     }
     ++version;
@@ -497,10 +530,12 @@ void Store::updateRow(RowId id, std::vector<Value>& values) {
 void Store::removeRow(RowId id) {
     if (!isLive(id))
         return;
-    for (auto& ix : indexes)
-        ix->erase(id);
+    for (auto& ix : indexes) {
+        if (!ix->stale)
+            ix->erase(id);
+    }
     // The values stay: a cursor still on this row finds its neighbours by them.
-    rows[id].live = false;
+    rowState[id] = kRemoved;
     --liveCount;
     ++naturalDead;
     if (naturalDead > 64 && naturalDead * 2 > natural.size())
@@ -509,19 +544,20 @@ void Store::removeRow(RowId id) {
 }
 
 void Store::compactNatural() {
-    std::erase_if(natural, [this](RowId id) { return !rows[id].live; });
+    std::erase_if(natural, [this](RowId id) { return !isLive(id); });
     naturalDead = 0;
     ++naturalEpoch;
 }
 
 void Store::clear() {
-    for (auto& ix : indexes)
+    for (auto& ix : indexes) {
         ix->clear();
-    // Ids stay unique for the store's life: old bookmarks must not find new rows.
-    for (Row& r : rows) {
-        r.live = false;
-        r.values = {};
+        ix->stale = false;
     }
+    // Ids start again; the new generation tells cursors and bookmarks of the old rows.
+    cells.clear();
+    rowState.clear();
+    ++generation;
     natural.clear();
     naturalDead = 0;
     ++naturalEpoch;

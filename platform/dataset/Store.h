@@ -8,18 +8,13 @@
 #include <vector>
 
 // The rows of a table, shared by the table and its second cursors, with the indexes over
-// them. Rows are numbered by RowId in the order they were created; ids are never reused while
-// the store lives, so a bookmark can never land on another row.
+// them. Rows are numbered by RowId in the order they were created (which breaks ties in every
+// index) and stored one after another in one array of cells. Ids are reused only after the
+// store is emptied, which changes its generation.
 namespace zd::ds::detail {
 
 using RowId = std::uint32_t;
 inline constexpr RowId kNoRow = 0xFFFFFFFFu;
-
-// Row ids grow with the order rows are first posted, which breaks ties in every index.
-struct Row {
-    std::vector<Value> values;
-    bool live = false;
-};
 
 struct Store;
 
@@ -70,6 +65,9 @@ public:
 
     Index(const Store* store, IndexSpec s) : spec(std::move(s)), store_(store) {}
     IndexSpec spec;
+    // Not yet built (after a load): holds nothing and is skipped by row changes until
+    // Store::ready() builds it.
+    bool stale = false;
 
     Pos begin() const { return {0, 0}; }
     Pos end() const { return {std::uint32_t(chunks_.size()), 0}; }
@@ -138,8 +136,11 @@ private:
 struct Store {
     std::string tableName; // for messages
     std::vector<FieldDef> columns;
-    std::vector<Row> rows;
-    std::vector<RowId> natural; // creation order; may hold dead ids
+    std::size_t width = 0;              // columns.size(), fixed once rows exist
+    std::vector<Value> cells;           // row-major, `width` cells per row
+    std::vector<std::uint8_t> rowState; // kLive or kRemoved (values kept) per row
+    std::uint64_t generation = 0;       // changes when the store is emptied
+    std::vector<RowId> natural;         // creation order; may hold dead ids
     std::size_t naturalDead = 0;
     std::uint64_t naturalEpoch = 0; // changes when positions in `natural` shift
     std::vector<std::unique_ptr<Index>> indexes;
@@ -153,7 +154,10 @@ struct Store {
     Index* findAdhocIndex(std::string_view fields) const;
     // Resolves `def` against the columns and fills the index. Throws ds::Error for an
     // unknown column, KeyViolation when a unique index does not hold.
-    Index* addIndex(const IndexDef& def, bool adhoc = false);
+    // With `deferred`, a non-unique index is only built when first used (see ready()).
+    Index* addIndex(const IndexDef& def, bool adhoc = false, bool deferred = false);
+    // Builds a deferred index; returns it.
+    Index* ready(Index* index);
 
     // Stores a new row placed before `before` in creation order (kNoRow: last), taking the
     // values out of `values`. Throws KeyViolation, stores nothing and leaves `values` as it
@@ -162,17 +166,21 @@ struct Store {
     // Replaces the values of a live row (taking them out of `values`, which receives the old
     // ones). KeyViolation leaves the row and `values` as they were.
     void updateRow(RowId id, std::vector<Value>& values);
-    // Appends a row loaded from a file (no index upkeep; indexes are built afterwards).
-    void loadRow(std::vector<Value> values);
+    // Appends a null row for a loader to fill (no index upkeep; indexes are built
+    // afterwards). The pointer is valid until the next row is added.
+    Value* appendLoadedRow();
     void removeRow(RowId id);
     void clear();
 
-    bool isLive(RowId id) const { return id < rows.size() && rows[id].live; }
-    // A row whose values are still known (live, or removed but not cleared): it has a place
-    // in every index order.
-    bool hasValues(RowId id) const {
-        return id < rows.size() && rows[id].values.size() == columns.size();
-    }
+    static constexpr std::uint8_t kLive = 1;
+    static constexpr std::uint8_t kRemoved = 2;
+
+    std::size_t rowCount() const { return rowState.size(); }
+    const Value* row(RowId id) const { return cells.data() + std::size_t(id) * width; }
+    Value* row(RowId id) { return cells.data() + std::size_t(id) * width; }
+    bool isLive(RowId id) const { return id < rowState.size() && rowState[id] == kLive; }
+    // A live or removed row: its values are kept, so it has a place in every index order.
+    bool hasValues(RowId id) const { return id < rowState.size(); }
 
 private:
     [[noreturn]] void throwKeyViolation(const Index& index, RowId id) const;

@@ -132,6 +132,8 @@ struct Table::Impl {
 
     bool autoCalc = true;
     std::filesystem::path fileName;
+    std::uint64_t generation = 0;     // of the store when `cur` was set
+    std::uint64_t editGeneration = 0; // of the store when edit() began
 
     explicit Impl(Table* t, TableDef d) : self(t), def(std::move(d)) {}
 
@@ -274,12 +276,16 @@ struct Table::Impl {
         auto st = std::make_shared<Store>();
         st->tableName = def.name;
         st->columns = std::move(columns);
+        st->width = st->columns.size();
         return st;
     }
 
-    void addDeclaredIndexes(Store& st) const {
+    // After a load, indexes that are neither unique nor active are built on first use.
+    void addDeclaredIndexes(Store& st, bool deferred) const {
         for (const auto& ix : def.indexes)
-            st.addIndex(ix);
+            st.addIndex(ix, false,
+                        deferred &&
+                            !(indexFields.empty() && text_util::sameName(ix.name, indexName)));
     }
 
     void resolveLink() {
@@ -329,11 +335,11 @@ struct Table::Impl {
             store = std::move(st);
             active = nullptr;
             if (!indexFields.empty()) {
-                active = store->findAdhocIndex(indexFields);
+                active = store->ready(store->findAdhocIndex(indexFields));
                 if (!active)
                     active = store->addIndex(IndexDef{"", indexFields}, true);
             } else if (!indexName.empty()) {
-                active = store->findIndex(indexName);
+                active = store->ready(store->findIndex(indexName));
                 if (!active)
                     fail("index '" + indexName + "' not found");
             }
@@ -348,6 +354,7 @@ struct Table::Impl {
         }
         state = TableState::Browse;
         cur = kNoRow;
+        generation = store->generation;
         editBuf.clear();
         rulesChanged();
         if (!sync())
@@ -380,14 +387,14 @@ struct Table::Impl {
         for (std::size_t c = 0; c < st->columns.size(); ++c) {
             if (st->columns[c].type != FieldType::AutoInc)
                 continue;
-            for (const auto& r : st->rows) {
-                const Value& v = r.values[c];
+            for (RowId id = 0; id < st->rowCount(); ++id) {
+                const Value& v = st->row(id)[c];
                 if (!v.isNull() && v.integer() >= st->nextAutoInc)
                     st->nextAutoInc = v.integer() == INT32_MAX ? v.integer() : v.integer() + 1;
             }
         }
         try {
-            addDeclaredIndexes(*st);
+            addDeclaredIndexes(*st, true);
         } catch (const KeyViolation& e) {
             throw FileError(def.name + ": table file '" + label + "': " + e.what());
         }
@@ -419,6 +426,12 @@ struct Table::Impl {
     // Follows the master: when its current row changed, shows the matching rows from the
     // first one. Deferred while this table edits a row. True when it moved the cursor.
     bool sync() {
+        if (store && generation != store->generation && !editing()) {
+            // Emptied through another cursor: the old row numbers mean nothing now.
+            generation = store->generation;
+            cur = kNoRow;
+            bofFlag = eofFlag = true;
+        }
         if (!store || calculating || syncing || editing())
             return false;
         if (!masterSource && !linkActive)
@@ -464,11 +477,11 @@ struct Table::Impl {
 
     // ---------------------------------------------------------------- order and cursor
 
-    bool masterMatch(const detail::Row& r) const {
+    bool masterMatch(const Value* r) const {
         if (!linkActive)
             return true;
         for (std::size_t i = 0; i < detailCols.size(); ++i) {
-            if (!(r.values[std::size_t(detailCols[i])] == linkKey[i]))
+            if (!(r[detailCols[i]] == linkKey[i]))
                 return false;
         }
         return true;
@@ -479,8 +492,8 @@ struct Table::Impl {
     bool visible(RowId id) const {
         if (!store->isLive(id))
             return false;
-        const detail::Row& r = store->rows[id];
-        return masterMatch(r) && (!filterActive() || compiled->matches(r.values));
+        const Value* r = store->row(id);
+        return masterMatch(r) && (!filterActive() || compiled->matches(r));
     }
 
     bool indexLeadsWith(const Index& ix, const std::vector<int>& cols) const {
@@ -721,7 +734,7 @@ struct Table::Impl {
         if (editing())
             return editBuf[std::size_t(col)];
         if (cur != kNoRow && store->isLive(cur))
-            return store->rows[cur].values[std::size_t(col)];
+            return store->row(cur)[col];
         return kNull;
     }
 
@@ -832,13 +845,13 @@ struct Table::Impl {
                 store->nextAutoInc = autoIncBefore;
                 throw;
             }
-            noteAutoInc(store->rows[id].values);
+            noteAutoInc(store->row(id));
             cur = id;
         } else {
-            if (!store->isLive(editRow))
+            if (!store->isLive(editRow) || editGeneration != store->generation)
                 fail("the row being edited no longer exists");
             store->updateRow(editRow, editBuf);
-            noteAutoInc(store->rows[editRow].values);
+            noteAutoInc(store->row(editRow));
             cur = editRow;
         }
         state = TableState::Browse;
@@ -848,7 +861,7 @@ struct Table::Impl {
         loadRow();
     }
 
-    void noteAutoInc(const std::vector<Value>& values) {
+    void noteAutoInc(const Value* values) {
         for (std::size_t c = 0; c < store->columns.size(); ++c) {
             if (store->columns[c].type == FieldType::AutoInc && !values[c].isNull() &&
                 values[c].integer() >= store->nextAutoInc && values[c].integer() < INT32_MAX)
@@ -911,9 +924,9 @@ struct Table::Impl {
         bool emptyText = false;
     };
 
-    bool keyMatches(const detail::Row& r, const LocateKey& k, LocateOptions o) const {
+    bool keyMatches(const Value* r, const LocateKey& k, LocateOptions o) const {
         for (int i = 0; i < k.count; ++i) {
-            const Value& v = r.values[std::size_t(k.cols[i])];
+            const Value& v = r[k.cols[i]];
             const Value& key = *k.keys[i];
             if (key.kind() == Value::Kind::Text) {
                 if (!v.isNull() && v.kind() != Value::Kind::Text)
@@ -1048,10 +1061,10 @@ struct Table::Impl {
                     return id;
                 }
             }
-            const detail::Row& r = store->rows[id];
+            const Value* r = store->row(id);
             bool inKeyRange = true;
             for (int i = 0; i < n && inKeyRange; ++i) {
-                const Value& v = r.values[std::size_t(k.cols[i])];
+                const Value& v = r[k.cols[i]];
                 if (i == n - 1 && prefixLast) {
                     inKeyRange =
                         v.kind() == Value::Kind::Text &&
@@ -1072,7 +1085,7 @@ struct Table::Impl {
 
     RowId scan(const LocateKey& k, LocateOptions o) {
         for (RowId id = seekFirst(); id != kNoRow; id = seekNext(id)) {
-            if (keyMatches(store->rows[id], k, o))
+            if (keyMatches(store->row(id), k, o))
                 return id;
         }
         return kNoRow;
@@ -1200,7 +1213,7 @@ void Table::createDataSet() {
     if (d_->schema.empty())
         d_->fail("cannot create a table without declared columns or fields");
     auto st = d_->newStore(d_->schema);
-    d_->addDeclaredIndexes(*st);
+    d_->addDeclaredIndexes(*st, false);
     d_->activate(std::move(st));
 }
 
@@ -1423,14 +1436,16 @@ Bookmark Table::bookmark() const {
     if (!d_->store || d_->state == TableState::Insert)
         return noBookmark;
     d_->sync();
-    return d_->store->isLive(d_->cur) ? Bookmark(d_->cur) : noBookmark;
+    return d_->store->isLive(d_->cur)
+               ? Bookmark(((d_->store->generation & 0x7FFFFFFF) << 32) | std::uint64_t(d_->cur))
+               : noBookmark;
 }
 
 bool Table::gotoBookmark(Bookmark bookmark) {
     d_->prepareMove();
-    if (bookmark < 0 || bookmark >= Bookmark(kNoRow))
+    if (bookmark < 0 || std::uint64_t(bookmark) >> 32 != (d_->store->generation & 0x7FFFFFFF))
         return false;
-    const RowId id = RowId(bookmark);
+    const RowId id = RowId(bookmark & 0xFFFFFFFF);
     if (!d_->visible(id))
         return false;
     d_->bofFlag = d_->eofFlag = false;
@@ -1458,7 +1473,9 @@ void Table::edit() {
     }
     if (!d_->store->isLive(d_->cur))
         d_->fail("cannot edit: the current row was deleted");
-    d_->editBuf = d_->store->rows[d_->cur].values;
+    const Value* row = d_->store->row(d_->cur);
+    d_->editBuf.assign(row, row + d_->store->width);
+    d_->editGeneration = d_->store->generation;
     d_->editRow = d_->cur;
     d_->state = TableState::Edit;
 }
@@ -1480,6 +1497,8 @@ void Table::emptyTable() {
         d_->editBuf.clear();
     }
     d_->store->clear();
+    d_->generation = d_->store->generation;
+    d_->cur = kNoRow;
     d_->refreshFirst();
 }
 
@@ -1492,7 +1511,7 @@ void Table::setIndexName(std::string_view name) {
         d.indexFields.clear();
         d.active = nullptr;
     } else if (d.store) {
-        Index* ix = d.store->findIndex(name);
+        Index* ix = d.store->ready(d.store->findIndex(name));
         if (!ix)
             d.fail("index '" + std::string(name) + "' not found");
         d.active = ix;
@@ -1520,7 +1539,7 @@ void Table::setIndexFieldNames(std::string_view fields) {
     }
     if (d.store) {
         d.checkBrowse();
-        Index* ix = d.store->findAdhocIndex(fields);
+        Index* ix = d.store->ready(d.store->findAdhocIndex(fields));
         if (!ix)
             ix = d.store->addIndex(IndexDef{"", std::string(fields)}, true);
         d.active = ix;

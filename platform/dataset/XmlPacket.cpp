@@ -266,12 +266,14 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
     const pugi::xml_node rowData = root.child("ROWDATA");
     // A row takes at least ~8 bytes of text ("<ROW/>\n"): enough room without a counting pass.
     const std::size_t estimate = std::min<std::size_t>(buffer.size() / 32 + 16, 1u << 22);
-    store.rows.reserve(estimate);
+    store.width = width;
+    store.cells.reserve(estimate * width);
+    store.rowState.reserve(estimate);
     store.natural.reserve(estimate);
     std::size_t rowNo = 0;
     for (const pugi::xml_node row : rowData.children("ROW")) {
         ++rowNo;
-        std::vector<Value> values(width);
+        Value* values = store.appendLoadedRow();
         std::size_t expect = 0; // rows written by us list attributes in column order
         for (const pugi::xml_attribute a : row.attributes()) {
             int fc = -1;
@@ -298,9 +300,8 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
                     bad("row " + std::to_string(rowNo) + ", field '" + col.name + "': " + e.what());
                 }
             }
-            values[target[fc]] = std::move(v);
+            values[target[std::size_t(fc)]] = std::move(v);
         }
-        store.loadRow(std::move(values));
     }
 }
 
@@ -353,17 +354,17 @@ std::string writePacket(const Store& store) {
     }
     out += "</FIELDS><PARAMS/></METADATA><ROWDATA>\n";
     for (RowId id : store.natural) {
-        const Row& r = store.rows[id];
-        if (!r.live)
+        if (!store.isLive(id))
             continue;
+        const Value* r = store.row(id);
         out += "<ROW";
-        for (std::size_t i = 0; i < r.values.size(); ++i) {
-            if (r.values[i].isNull())
+        for (std::size_t i = 0; i < store.width; ++i) {
+            if (r[i].isNull())
                 continue;
             out += ' ';
             out += attrs[i];
             out += "=\"";
-            appendCell(out, r.values[i]);
+            appendCell(out, r[i]);
             out += '"';
         }
         out += "/>\n";

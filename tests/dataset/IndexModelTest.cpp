@@ -250,6 +250,29 @@ TEST(DatasetIndexModel, OrderAndLocateMatchAPlainReference) {
     }
     ds::Table loaded(modelDef());
     loaded.loadFromXml(t.saveToXml());
+    // Changes before an index is first used must show once it is.
+    for (int k = 0; k < 50; ++k) {
+        RefRow r = randomRow(rng, nextId++);
+        loaded.append();
+        writeRow(loaded, r);
+        loaded.post();
+        ref.push_back(r);
+    }
+    loaded.setIndexName("");
+    for (int k = 0; k < 20; ++k) {
+        const std::size_t victim = rng() % ref.size();
+        ASSERT_TRUE(loaded.locate("Id", ref[victim].id));
+        if (k % 2) {
+            loaded.remove();
+            ref.erase(ref.begin() + std::ptrdiff_t(victim));
+        } else {
+            RefRow r = randomRow(rng, ref[victim].id);
+            loaded.edit();
+            writeRow(loaded, r);
+            loaded.post();
+            ref[victim] = r;
+        }
+    }
     for (const auto& ix : kIndexes) {
         loaded.setIndexName(ix.name);
         Strings want;
@@ -261,4 +284,5 @@ TEST(DatasetIndexModel, OrderAndLocateMatchAPlainReference) {
     std::size_t k = 0;
     for (loaded.first(); !loaded.eof(); loaded.next(), ++k)
         ASSERT_EQ(loaded.fieldByName("T").asString(), ref[k].t.value_or(""));
+    EXPECT_EQ(k, ref.size());
 }
