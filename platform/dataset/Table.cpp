@@ -73,6 +73,8 @@ struct Table::Impl {
     bool declaredFields = false;
     std::vector<std::unique_ptr<Field>> fields;
     std::unordered_map<std::string, int> fieldIndex; // folded name -> position in `fields`
+    mutable std::string lastLookup;
+    mutable Field* lastLookupField = nullptr;
     int calcCount = 0;
 
     std::shared_ptr<Store> store; // null while closed
@@ -226,6 +228,8 @@ struct Table::Impl {
     }
 
     void rebuildFieldIndex() {
+        lastLookup.clear();
+        lastLookupField = nullptr;
         fieldIndex.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             fields[i]->index_ = int(i);
@@ -235,8 +239,16 @@ struct Table::Impl {
     }
 
     Field* findField(std::string_view n) const {
+        // Loops look the same name up again and again: remember the last one.
+        if (!lastLookup.empty() && n == lastLookup && lastLookupField)
+            return lastLookupField;
         const auto it = fieldIndex.find(text_util::foldName(n));
-        return it == fieldIndex.end() ? nullptr : fields[it->second].get();
+        Field* f = it == fieldIndex.end() ? nullptr : fields[it->second].get();
+        if (f && n.size() <= 32) {
+            lastLookup.assign(n);
+            lastLookupField = f;
+        }
+        return f;
     }
 
     // Binds the field objects to the columns of `st`. Without declared fields the field list
