@@ -76,6 +76,7 @@ struct Table::Impl {
     mutable std::string lastLookup;
     mutable Field* lastLookupField = nullptr;
     int calcCount = 0;
+    std::vector<bool> autoCols; // per column: numbered on insert when null
 
     std::shared_ptr<Store> store; // null while closed
     TableState state = TableState::Inactive;
@@ -271,6 +272,9 @@ struct Table::Impl {
             }
             rebuildFieldIndex();
         }
+        autoCols.assign(st.columns.size(), false);
+        for (std::size_t c = 0; c < st.columns.size(); ++c)
+            autoCols[c] = st.columns[c].type == FieldType::AutoInc;
         for (auto& f : fields) {
             if (f->isCalculated())
                 continue;
@@ -278,7 +282,27 @@ struct Table::Impl {
             if (col < 0)
                 fail("field '" + f->name() + "' has no column in the rows");
             f->slot_ = col;
-            f->convertOnRead_ = !sameType(f->def_, st.columns[col]);
+            f->convertOnRead_ = !sameType(f->def_, st.columns[std::size_t(col)]);
+            // An auto-increment field numbers its column whatever the column's declared type.
+            if (f->type() == FieldType::AutoInc)
+                autoCols[std::size_t(col)] = true;
+        }
+    }
+
+    // The next number continues after the largest one the rows hold.
+    void noteAutoIncRows(Store& st) const {
+        for (RowId id = 0; id < st.rowCount(); ++id) {
+            if (st.isLive(id))
+                noteAutoIncValues(st, st.row(id));
+        }
+    }
+
+    void noteAutoIncValues(Store& st, const Value* values) const {
+        for (std::size_t c = 0; c < autoCols.size(); ++c) {
+            const Value& v = values[c];
+            if (autoCols[c] && v.kind() == Value::Kind::Integer && v.integer() >= st.nextAutoInc &&
+                v.integer() < INT32_MAX)
+                st.nextAutoInc = v.integer() + 1;
         }
     }
 
@@ -344,6 +368,7 @@ struct Table::Impl {
     void activate(std::shared_ptr<Store> st) {
         try {
             bindFields(*st);
+            noteAutoIncRows(*st);
             store = std::move(st);
             active = nullptr;
             if (!indexFields.empty()) {
@@ -395,15 +420,6 @@ struct Table::Impl {
             detail::parsePacket(buffer, schema, *st);
         } catch (const FileError& e) {
             throw FileError(def.name + ": table file '" + label + "': " + e.what());
-        }
-        for (std::size_t c = 0; c < st->columns.size(); ++c) {
-            if (st->columns[c].type != FieldType::AutoInc)
-                continue;
-            for (RowId id = 0; id < st->rowCount(); ++id) {
-                const Value& v = st->row(id)[c];
-                if (!v.isNull() && v.integer() >= st->nextAutoInc)
-                    st->nextAutoInc = v.integer() == INT32_MAX ? v.integer() : v.integer() + 1;
-            }
         }
         try {
             addDeclaredIndexes(*st, true);
@@ -843,7 +859,7 @@ struct Table::Impl {
             std::vector<int> filled;
             const std::int32_t autoIncBefore = store->nextAutoInc;
             for (std::size_t c = 0; c < store->columns.size(); ++c) {
-                if (store->columns[c].type == FieldType::AutoInc && editBuf[c].isNull()) {
+                if (autoCols[c] && editBuf[c].isNull()) {
                     editBuf[c] = Value(int(store->nextAutoInc++));
                     filled.push_back(int(c));
                 }
@@ -873,13 +889,7 @@ struct Table::Impl {
         loadRow();
     }
 
-    void noteAutoInc(const Value* values) {
-        for (std::size_t c = 0; c < store->columns.size(); ++c) {
-            if (store->columns[c].type == FieldType::AutoInc && !values[c].isNull() &&
-                values[c].integer() >= store->nextAutoInc && values[c].integer() < INT32_MAX)
-                store->nextAutoInc = values[c].integer() + 1;
-        }
-    }
+    void noteAutoInc(const Value* values) { noteAutoIncValues(*store, values); }
 
     void cancel() {
         if (!editing())
