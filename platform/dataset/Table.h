@@ -207,9 +207,9 @@ private:
 // from where it stood.
 //
 // Calculated fields: each time a row becomes current (open, move, locate, post, cancel,
-// delete, master change) the calc handler runs once with all calculated fields null; its
-// values are then read from memory, never recomputed per field read. With autoCalcFields on,
-// it also runs after every field write while editing, and once when a new row starts.
+// delete, master change, a new row starting) the calc handler runs once with all calculated
+// fields null; its values are then read from memory, never recomputed per field read. With
+// autoCalcFields on, it also runs after every field write while editing.
 //
 // Unless a contract says otherwise, operations on a closed table throw ds::Error; bof(),
 // eof(), isEmpty(), recNo(), bookmark(), state() and field reads are safe on a closed table
