@@ -90,6 +90,9 @@ void ControlClient::fail() {
 }
 
 void ControlClient::drain() {
+    if (!socket_->isReadable()) {
+        return;
+    }
     const QByteArray bytes = socket_->readAll();
     if (!bytes.isEmpty()) {
         reader_.received(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
