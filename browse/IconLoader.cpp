@@ -49,7 +49,7 @@ void IconLoader::pump() {
         const QString url = queue_.front();
         queue_.pop_front();
         auto* fetch = new PictureFetch(network_, QUrl(url),
-                                       {.timeLimitMs = kTimeLimitMs, .fitInto = iconSize_}, this);
+                                       {.timeLimitMs = timeLimitMs_, .fitInto = iconSize_}, this);
         running_.push_back(fetch);
         connect(fetch, &PictureFetch::finished, this, [this, fetch, url](const QImage& icon) {
             running_.erase(std::remove(running_.begin(), running_.end(), fetch), running_.end());

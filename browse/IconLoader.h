@@ -39,6 +39,10 @@ public:
     // Drops everything still loading or waiting.
     void clear();
 
+    // Replaces the 5 second limit per icon (tests use a short one); applies to fetches
+    // started afterwards.
+    void setTimeLimit(int ms) { timeLimitMs_ = ms; }
+
     int running() const { return static_cast<int>(running_.size()); }
     int waiting() const { return static_cast<int>(queue_.size()); }
     bool busy() const { return running() + waiting() > 0; }
@@ -54,6 +58,7 @@ private:
 
     QNetworkAccessManager& network_;
     QSize iconSize_;
+    int timeLimitMs_ = kTimeLimitMs;
     QHash<QString, std::vector<int>> rowsByUrl_;
     std::deque<QString> queue_;
     std::vector<PictureFetch*> running_;

@@ -251,6 +251,7 @@ TEST_F(PlayerRoad, PlayableRowPlaysAndTheStripShowsWhatPlays) {
     ASSERT_TRUE(waitForRequest(woonkamer(), closeChannel(2)));
     const int connectionsBefore = woonkamer().controlConnections();
     QSignalSpy coverEnded(player, &zd::PlayerController::coverFetchEnded);
+    const QImage defaultCover = form->imgNowPlaying->renderedImage();
 
     clickItem(2); // Jazz FM: the header above it counts
     const QByteArray web = woonkamer().webBase().toUtf8();
@@ -275,7 +276,7 @@ TEST_F(PlayerRoad, PlayableRowPlaysAndTheStripShowsWhatPlays) {
     EXPECT_EQ(form->LastImgUrl, QString::fromUtf8(web + "/art/cover/station-1.png"));
     ASSERT_TRUE(coverEnded.count() > 0 || coverEnded.wait(kWaitMs));
     EXPECT_TRUE(coverEnded.at(0).at(0).toBool());
-    EXPECT_NE(form->imgNowPlaying->renderedImage(), form->imgApp->renderedImage());
+    EXPECT_NE(form->imgNowPlaying->renderedImage(), defaultCover);
     EXPECT_FALSE(form->TimerNowPlaying->isActive());
     EXPECT_TRUE(errors.empty());
 }
