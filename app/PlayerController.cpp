@@ -52,8 +52,9 @@ PlayerController::PlayerController(TMainForm& form, ds::Table& players, ds::Tabl
     : QObject(parent), form_(form), players_(players), favorites_(favorites), profile_(profile),
       iconBase_(profile.vendorIconBase()), network_(new QNetworkAccessManager(this)),
       control_(new ControlClient(profile.controlPort, this)),
-      discovery_(new PlayerDiscovery(profile, this)), items_(new ItemListModel(this)),
-      delegate_(new ItemDelegate(this)),
+      discovery_(new PlayerDiscovery(profile, this)),
+      // The list owns its model and delegate, so that neither outlives it.
+      items_(new ItemListModel(form.lbChannels)), delegate_(new ItemDelegate(form.lbChannels)),
       icons_(new IconLoader(*network_, QSize(ItemDelegate::kIconSize, ItemDelegate::kIconSize) * 2,
                             this)),
       cover_(new CoverFetcher(*network_, kCoverSize, this)),

@@ -23,7 +23,7 @@ void IconLoader::load(const QStringList& urls) {
             continue;
         }
         auto& rows = rowsByUrl_[url];
-        if (rows.empty()) {
+        if (rows.isEmpty()) {
             queue_.push_back(url);
         }
         rows.push_back(row);
@@ -54,11 +54,9 @@ void IconLoader::pump() {
         connect(fetch, &PictureFetch::finished, this, [this, fetch, url](const QImage& icon) {
             running_.erase(std::remove(running_.begin(), running_.end(), fetch), running_.end());
             fetch->deleteLater();
-            const std::vector<int> rows = rowsByUrl_.take(url);
+            const QList<int> rows = rowsByUrl_.take(url);
             if (!icon.isNull()) {
-                for (const int row : rows) {
-                    Q_EMIT iconLoaded(row, icon);
-                }
+                Q_EMIT iconLoaded(rows, icon);
             }
             pump();
             if (!busy()) {

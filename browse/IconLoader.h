@@ -48,8 +48,9 @@ public:
     bool busy() const { return running() + waiting() > 0; }
 
 Q_SIGNALS:
-    // The icon of entry `row` of the current build.
-    void iconLoaded(int row, const QImage& icon);
+    // The icon of the entries `rows` of the current build (every entry that uses its
+    // address), in ascending order.
+    void iconLoaded(const QList<int>& rows, const QImage& icon);
     // Every icon of the current build has been loaded or has failed.
     void idle();
 
@@ -59,7 +60,7 @@ private:
     QNetworkAccessManager& network_;
     QSize iconSize_;
     int timeLimitMs_ = kTimeLimitMs;
-    QHash<QString, std::vector<int>> rowsByUrl_;
+    QHash<QString, QList<int>> rowsByUrl_;
     std::deque<QString> queue_;
     std::vector<PictureFetch*> running_;
 };

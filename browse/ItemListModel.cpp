@@ -1,5 +1,7 @@
 #include "browse/ItemListModel.h"
 
+#include <algorithm>
+
 namespace zd {
 
 ItemListModel::ItemListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -14,13 +16,20 @@ void ItemListModel::clear() {
     setEntries({});
 }
 
-void ItemListModel::setIcon(int row, const QImage& icon) {
-    if (row < 0 || row >= rowCount()) {
-        return;
+void ItemListModel::setIcon(const QList<int>& rows, const QImage& icon) {
+    int first = -1;
+    int last = -1;
+    for (const int row : rows) {
+        if (row < 0 || row >= rowCount()) {
+            continue;
+        }
+        entries_[static_cast<std::size_t>(row)].icon = icon;
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
     }
-    entries_[static_cast<std::size_t>(row)].icon = icon;
-    const QModelIndex i = index(row);
-    Q_EMIT dataChanged(i, i, {Qt::DecorationRole});
+    if (first >= 0) {
+        Q_EMIT dataChanged(index(first), index(last), {Qt::DecorationRole});
+    }
 }
 
 int ItemListModel::rowCount(const QModelIndex& parent) const {

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -28,8 +29,9 @@ public:
     // Replaces every entry (one model reset).
     void setEntries(std::vector<ItemEntry> entries);
     void clear();
-    // The icon of entry `row`; ignored for a row that does not exist.
-    void setIcon(int row, const QImage& icon);
+    // The icon of the entries `rows` (ascending); rows that do not exist are ignored. One
+    // change notice covers them all.
+    void setIcon(const QList<int>& rows, const QImage& icon);
 
     const ItemEntry& entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
 

@@ -103,7 +103,11 @@ TEST_F(PictureServer, IconsLoadFewAtATimeOncePerAddressAndANewListDropsTheOld) {
     zd::IconLoader loader(network, QSize(60, 60));
     std::map<int, QImage> loaded;
     QObject::connect(&loader, &zd::IconLoader::iconLoaded,
-                     [&](int row, const QImage& icon) { loaded[row] = icon; });
+                     [&](const QList<int>& rows, const QImage& icon) {
+                         for (const int row : rows) {
+                             loaded[row] = icon;
+                         }
+                     });
     QSignalSpy idle(&loader, &zd::IconLoader::idle);
 
     loader.load({url("/a.png").toString(), QString(), QStringLiteral("skin:radio"),
