@@ -73,13 +73,15 @@ private:
     StartOptions options_;
     std::filesystem::path programFolder_;
     NetworkProfile profile_;
+    // Declared so that, should construction fail part-way, the main window still goes first:
+    // its destruction step calls into the player controller and the browse data module.
     std::unique_ptr<sim::DemoHouse> demo_;
     std::unique_ptr<project::TDataModuleMRV> dataModuleMRV_;
-    std::unique_ptr<TMainForm> mainForm_;
+    std::unique_ptr<TDataModNP> dataModNP_;
     std::unique_ptr<PlayerController> player_;
     std::unique_ptr<TAbout> about_;
-    std::unique_ptr<TDataModNP> dataModNP_;
     std::unique_ptr<TUpdateCheck> updateCheck_;
+    std::unique_ptr<TMainForm> mainForm_;
     bool updateAreaShown_ = false;
 };
 

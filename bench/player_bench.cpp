@@ -28,9 +28,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,13 +74,51 @@ void fail(const char* what) {
     std::exit(1);
 }
 
+// Times every event the UI thread handles (outermost only), in CPU time of that thread, so
+// that work of ours can be told apart from the thread merely waiting for a core.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!measuring || depth_ > 0 || QThread::currentThread() != thread()) {
+            return QApplication::notify(receiver, event);
+        }
+        ++depth_;
+        const double before = threadCpuMs();
+        const bool result = QApplication::notify(receiver, event);
+        const double spent = threadCpuMs() - before;
+        --depth_;
+        if (spent > longest) {
+            longest = spent;
+            longestWhat = QString::fromLatin1(receiver->metaObject()->className()) +
+                          QStringLiteral(" ") + receiver->objectName() + QStringLiteral(" event ") +
+                          QString::number(event->type());
+        }
+        return result;
+    }
+
+    bool measuring = false;
+    double longest = 0;
+    QString longestWhat;
+
+private:
+    static double threadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+
+    int depth_ = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication qapp(argc, argv);
+    TimedApplication qapp(argc, argv);
     zd::sim::DemoHouse house;
     if (!house.start({.ownThread = true, .entries = 1000})) {
         fail("the demo house does not start");
@@ -202,6 +242,7 @@ int main(int argc, char** argv) {
     std::printf("1,000 entries with 1,000 distinct icons: %zu bytes over the control connection\n",
                 iconAnswer.size());
     Stats stall;
+    Stats longestEvent;
     Stats allIcons;
     for (int i = 0; i < 5; ++i) {
         // A fresh connection stands (zone click), then the player sends the level.
@@ -229,13 +270,19 @@ int main(int argc, char** argv) {
         total.start();
         beat.start();
         heartbeat.start(10);
+        qapp.measuring = true;
+        qapp.longest = 0;
         house.player(0)->sendLine(QByteArray::fromStdString(iconAnswer));
         if (!runUntil([&] { return reset && loaded == 1000; }, 60000)) {
             fail("the icons did not all arrive");
         }
         heartbeat.stop();
         QObject::disconnect(conn);
+        qapp.measuring = false;
         stall.add(longest);
+        longestEvent.add(qapp.longest);
+        std::printf("run %d: longest heartbeat gap %.2f ms, longest UI event %.2f ms CPU (%s)\n",
+                    i + 1, longest, qapp.longest, qPrintable(qapp.longestWhat));
         allIcons.add(msSince(total));
     }
 
@@ -246,6 +293,7 @@ int main(int argc, char** argv) {
     tenThousand.print("10,000-entry answer: LoadLibraryLevel -> list painted");
     scroll.print("10,000 entries: scroll to the end and paint");
     stall.print("1,000 entries with icons: longest heartbeat gap (10 ms)");
+    longestEvent.print("1,000 entries with icons: longest UI event, thread CPU");
     allIcons.print("1,000 entries with icons: answer sent -> all icons shown");
     return 0;
 }
