@@ -66,7 +66,7 @@ PlayerController::PlayerController(TMainForm& form, ds::Table& players, ds::Tabl
     form_.lbChannels->setItemDelegate(delegate_);
     form_.lbChannels->setUniformItemSizes(true);
 
-    connect(discovery_, &PlayerDiscovery::playerFound, this, &PlayerController::IdUDPServerUDPRead);
+    connect(discovery_, &PlayerDiscovery::playerFound, this, &PlayerController::addZone);
     connect(icons_, &IconLoader::iconLoaded, items_, &ItemListModel::setIcon);
     connect(cover_, &CoverFetcher::finished, this, &PlayerController::coverFinished);
     installHooks();
@@ -106,8 +106,7 @@ void PlayerController::SearchPlayers() {
     discovery_->Start();
 }
 
-void PlayerController::IdUDPServerUDPRead(const QString& ip, const QString& mac,
-                                          const QString& friendlyName) {
+void PlayerController::addZone(const QString& ip, const QString& mac, const QString& friendlyName) {
     // The three zone lists grow together: entry i of each belongs to the same answer.
     form_.IPList.append(ip);
     form_.MacList.append(mac);
@@ -146,8 +145,9 @@ void PlayerController::CloseBrowseChannels() {
 }
 
 void PlayerController::DataTimerTimer() {
-    control_->tick(*form_.DataTimer, [this](AnswerHandler h) { runAnswerHandler(h); });
-    publishControlState();
+    if (control_->tick(*form_.DataTimer, [this](AnswerHandler h) { runAnswerHandler(h); })) {
+        publishControlState();
+    }
 }
 
 void PlayerController::runAnswerHandler(AnswerHandler handler) {

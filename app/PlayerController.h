@@ -70,7 +70,9 @@ public:
 
     // --- handlers the window's hooks call ---
     void SearchPlayers(); // the network half: the listener restarts and the search goes out
-    void IdUDPServerUDPRead(const QString& ip, const QString& mac, const QString& friendlyName);
+    // The window's part of a discovery answer whose name lookup succeeded: the zone joins
+    // IPList, MacList and lbZones together, and the player store.
+    void addZone(const QString& ip, const QString& mac, const QString& friendlyName);
     void DataTimerTimer();
     void SleepTimerTimer();
     void TimerNowPlayingTimer();

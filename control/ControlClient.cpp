@@ -99,19 +99,19 @@ void ControlClient::drain() {
     }
 }
 
-void ControlClient::tick(QTimer& dataTimer, const std::function<void(AnswerHandler)>& run) {
+bool ControlClient::tick(QTimer& dataTimer, const std::function<void(AnswerHandler)>& run) {
     if (ticking_) {
-        return;
+        return false;
     }
     ticking_ = true;
     const auto done = qScopeGuard([this] { ticking_ = false; });
 
     if (!usable() && !reader_.hasInput()) {
         close();
-        return;
+        return false;
     }
     if (!reader_.hasInput()) {
-        return;
+        return false;
     }
     dataTimer.stop();
     try {
@@ -122,10 +122,11 @@ void ControlClient::tick(QTimer& dataTimer, const std::function<void(AnswerHandl
             if (!usable()) {
                 close();
             }
-            break;
+            enableTimer(dataTimer);
+            return false;
         case AnswerReader::Outcome::ReadFailed:
         case AnswerReader::Outcome::ErrorDropped:
-            return;
+            return true;
         case AnswerReader::Outcome::Routed:
             for (const AnswerHandler handler : t.handlers) {
                 prepareHandler(handler, t.line, state_);
@@ -136,9 +137,10 @@ void ControlClient::tick(QTimer& dataTimer, const std::function<void(AnswerHandl
     } catch (...) {
         // A failing handler ends the tick; polling resumes with the next request.
         dataTimer.stop();
-        return;
+        return true;
     }
     enableTimer(dataTimer);
+    return true;
 }
 
 void ControlClient::closeBrowseChannels(const QString& host, QTimer& dataTimer) {

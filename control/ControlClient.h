@@ -47,7 +47,8 @@ public:
     // stopped after a line over the size limit, an error line or a handler that throws (the
     // exception is swallowed), until the next request. A tick never runs inside another.
     // A connection the player closed is closed here once its last whole line has been read.
-    void tick(QTimer& dataTimer, const std::function<void(AnswerHandler)>& run);
+    // True when the tick read a line (state() may have changed).
+    bool tick(QTimer& dataTimer, const std::function<void(AnswerHandler)>& run);
 
     // CloseBrowseChannels: one CloseChannel request per queued browse channel, in order, on
     // `host`; the queue is emptied and `dataTimer` enabled, also when the queue was empty.
