@@ -182,6 +182,29 @@ TEST(ControlClient, TickReadsOneWholeLineAndNeverRunsInsideAnother) {
     EXPECT_TRUE(dataTimer.isActive());
 }
 
+TEST(ControlClient, LineWithSeveralIdsRunsTheirHandlersInRoutingOrder) {
+    Peer peer;
+    zd::ControlClient client(peer.port());
+    QTimer dataTimer;
+    dataTimer.setInterval(60 * 1000);
+    client.send(QStringLiteral("127.0.0.1"), "query");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.sockets.empty(); }, kWaitMs));
+    peer.send(
+        R"({"id":"req-LibPlay","x":{"id":"volume"},"y":{"id":"info"},"channel":"ch4","result":{}})"
+        "\n");
+    std::vector<zd::AnswerHandler> ran;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            client.tick(dataTimer, [&](zd::AnswerHandler h) { ran.push_back(h); });
+            return !ran.empty();
+        },
+        kWaitMs));
+    EXPECT_EQ(ran, (std::vector<zd::AnswerHandler>{zd::AnswerHandler::ShowNowPlaying,
+                                                   zd::AnswerHandler::ShowVolume,
+                                                   zd::AnswerHandler::OnLibPlayResult}));
+    EXPECT_EQ(client.state().ChannelNr, "4");
+}
+
 TEST(ControlClient, FailingHandlerStopsThePollUntilTheNextRequest) {
     Peer peer;
     zd::ControlClient client(peer.port());

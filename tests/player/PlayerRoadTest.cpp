@@ -199,6 +199,7 @@ struct CategoryCase {
     const char* firstOfLevel;
     int levelRows;
     const char* levelTitle;
+    const char* secondTitle; // the row the second click follows, as the player sent it
 };
 
 class LibraryCategory : public PlayerFixture, public ::testing::WithParamInterface<CategoryCase> {};
@@ -232,15 +233,21 @@ TEST_P(LibraryCategory, FirstClickAfterLibraryBrowsesTheClickedCategory) {
         << r.line.toStdString();
     EXPECT_TRUE(r.line.endsWith(R"(,"avUrl":"nuvoremote:memberId-0022F4A10002//stable/av/"}}})"))
         << r.line.toStdString();
+    // The row goes back as the player sent it, UTF-8 included.
+    const QByteArray item =
+        QByteArray(R"("params":{"context":{"item":{"title":")") + c.secondTitle + '"';
+    EXPECT_TRUE(r.line.contains(item)) << r.line.toStdString();
     EXPECT_GT(r.connection, connectionsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     PlayerRoad, LibraryCategory,
-    ::testing::Values(
-        CategoryCase{0, "/stable/library/artists/", "Noordzee Kwartet - ", 6, "Artists"},
-        CategoryCase{1, "/stable/library/albums/", "Eb en Vloed - Noordzee Kwartet", 12, "Albums"},
-        CategoryCase{2, "/stable/library/genres/", "Jazz - ", 4, "Genres"}),
+    ::testing::Values(CategoryCase{0, "/stable/library/artists/", "Noordzee Kwartet - ", 6,
+                                   "Artists", "C\xC3\xA9line Aubert"},
+                      CategoryCase{1, "/stable/library/albums/", "Eb en Vloed - Noordzee Kwartet",
+                                   12, "Albums", "Havenlichten"},
+                      CategoryCase{2, "/stable/library/genres/", "Jazz - ", 4, "Genres",
+                                   "Chanson"}),
     [](const auto& tp) { return std::to_string(tp.param.row); });
 
 TEST_F(PlayerRoad, PlayableRowPlaysAndTheStripShowsWhatPlays) {
