@@ -2,38 +2,63 @@
 
 #include "app/MainForm.h"
 #include "app/PictureBox.h"
+#include "app/PlayerController.h"
 #include "app/ProgramFolder.h"
+#include "discovery/TDataModNP.h"
 #include "platform/net/BuildConfig.h"
+#include "project/TDataModuleMRV.h"
+#include "tools/player-sim/DemoHouse.h"
 #include "update/About.h"
 #include "update/UpdateCheck.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <stdexcept>
 #include <string_view>
 
 namespace zd {
 
-Application::Application(StartOptions options, std::filesystem::path programFolder)
-    : options_(std::move(options)), programFolder_(std::move(programFolder)) {
+Application::Application(StartOptions options, std::filesystem::path programFolder,
+                         NetworkProfile profile)
+    : options_(std::move(options)), programFolder_(std::move(programFolder)),
+      profile_(std::move(profile)) {
     // --- 1. Project data module (TDataModuleMRV) ---
-    // Created here, before everything else; its creation builds the start-up lists.
-    // Accessor: DataModuleMRV().
+    // Created before everything else; its creation builds the start-up lists.
+    dataModuleMRV_ = std::make_unique<project::TDataModuleMRV>(programFolder_);
 
     MainFormHooks hooks;
-    // hooks.setProjDir: stores the folder in the project data module's ProjDir.
-    // --demo: the simulated players start here and point profile_ at them.
+    hooks.setProjDir = [this](const QString& projDir) {
+        dataModuleMRV_->ProjDir = std::filesystem::path(projDir.toStdString());
+    };
+    if (options_.demo) {
+        startDemo();
+    }
 
     // --- 2. Main window (TMainForm) ---
     mainForm_ = std::make_unique<TMainForm>(programFolder_, profile_, std::move(hooks));
     MainFormHooks& h = mainForm_->hooks();
+    // The window's player handlers: search, control connection, browsing, now playing.
+    player_ = std::make_unique<PlayerController>(*mainForm_, dataModuleMRV_->cdsNuvoPlayers,
+                                                 dataModuleMRV_->cdsNuvoFavorites, profile_);
 
     // --- 3. About box (TAbout) ---
     about_ = std::make_unique<TAbout>(UrlOpener{});
     h.showAbout = [this] { about_->exec(); };
 
     // --- 4. Browse data module (TDataModNP) ---
-    // Created here; then: MainForm().hooks() activateStore, openDataSets, setTempDataSet and
-    // closeMainTemps call into it.
+    dataModNP_ = std::make_unique<TDataModNP>(*dataModuleMRV_, programFolder_);
+    player_->setTopLevelTable(dataModNP_->cdsTopLevel);
+    h.activateStore = [this] {
+        project::TDataModuleMRV& dm = *dataModuleMRV_;
+        dataModNP_->ActivateDataSet(programFolder_ / TDataModNP::NuvoPlayersFile,
+                                    dm.cdsNuvoPlayers);
+        dataModNP_->ActivateDataSet(programFolder_ / TDataModNP::NuvoFavoritesFile,
+                                    dm.cdsNuvoFavorites);
+    };
+    h.openDataSets = [this] { dataModNP_->OpenDataSets(); };
+    h.setTempDataSet = [this] { player_->setTempDataSet(dataModNP_->cdsNiv1); };
+    h.closeMainTemps = [this] { dataModNP_->CloseMainTemps(); };
 
     // --- 5. Update-check window (TUpdateCheck) ---
     updateCheck_ = std::make_unique<TUpdateCheck>(profile_, programFolder_, UrlOpener{});
@@ -59,10 +84,22 @@ Application::Application(StartOptions options, std::filesystem::path programFold
 
 Application::~Application() {
     mainForm_.reset();
+    player_.reset();
     updateCheck_.reset();
-    // The browse data module goes here.
+    dataModNP_.reset();
     about_.reset();
-    // The project data module goes here.
+    dataModuleMRV_.reset();
+    demo_.reset();
+}
+
+void Application::startDemo() {
+    demo_ = std::make_unique<sim::DemoHouse>();
+    if (!demo_->start({.ownThread = true})) {
+        throw std::runtime_error("--demo: the simulated players cannot start: " +
+                                 demo_->errorString().toStdString());
+    }
+    profile_ = demo_->networkProfile(profile_);
+    profile_.makerWebServer = demo_->makerWebServer();
 }
 
 void Application::showUpdateState() {
@@ -121,8 +158,13 @@ int runZonedeck(int argc, char** argv) {
     const std::filesystem::path folder = resolveProgramFolder(
         programFolderInputs(QApplication::applicationDirPath().toStdString(), home));
 
-    Application zonedeck(options, folder);
-    return zonedeck.exec();
+    try {
+        Application zonedeck(options, folder);
+        return zonedeck.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zonedeck: %s\n", e.what());
+        return 1;
+    }
 }
 
 } // namespace zd

@@ -7,10 +7,20 @@
 #include <memory>
 
 class TAbout;
+class TDataModNP;
 class TMainForm;
 class TUpdateCheck;
 
 namespace zd {
+
+class PlayerController;
+
+namespace project {
+class TDataModuleMRV;
+}
+namespace sim {
+class DemoHouse;
+}
 
 // The application objects of one run, created once each in their fixed order:
 //   1. the project data module (DataModuleMRV)
@@ -24,7 +34,11 @@ namespace zd {
 class Application {
 public:
     // Creates the objects. Needs a QApplication. `programFolder` holds every file of the run.
-    Application(StartOptions options, std::filesystem::path programFolder);
+    // `profile` gives every address the program talks to; with --demo the simulated players
+    // (started here, on a thread of their own) and their web server replace the player
+    // addresses, the vendor's icon server and the maker's web server.
+    Application(StartOptions options, std::filesystem::path programFolder,
+                NetworkProfile profile = {});
     // Destroys the main window first (its destruction step still uses the store and the
     // listener), then the others in reverse order of creation.
     ~Application();
@@ -36,23 +50,38 @@ public:
     const std::filesystem::path& programFolder() const { return programFolder_; }
     const NetworkProfile& profile() const { return profile_; }
 
+    project::TDataModuleMRV& DataModuleMRV() { return *dataModuleMRV_; }
     TMainForm& MainForm() { return *mainForm_; }
     TAbout& About() { return *about_; }
+    TDataModNP& DataModNP() { return *dataModNP_; }
     TUpdateCheck& UpdateCheck() { return *updateCheck_; }
+    // The player controller behind the main window's handlers.
+    PlayerController& Player() { return *player_; }
+    // The simulated players of --demo; nullptr without --demo.
+    sim::DemoHouse* demoHouse() { return demo_.get(); }
 
     // Shows the main window and runs the event loop until it closes; the loop's exit code.
     int exec();
 
 private:
+    // --demo: the simulated players on a thread of their own, and the profile pointed at them.
+    // Throws std::runtime_error when they cannot start.
+    void startDemo();
     // The update area shows the check's verdict from the first tiUpdate tick on.
     void showUpdateState();
 
     StartOptions options_;
     std::filesystem::path programFolder_;
     NetworkProfile profile_;
-    std::unique_ptr<TMainForm> mainForm_;
+    // Declared so that, should construction fail part-way, the main window still goes first:
+    // its destruction step calls into the player controller and the browse data module.
+    std::unique_ptr<sim::DemoHouse> demo_;
+    std::unique_ptr<project::TDataModuleMRV> dataModuleMRV_;
+    std::unique_ptr<TDataModNP> dataModNP_;
+    std::unique_ptr<PlayerController> player_;
     std::unique_ptr<TAbout> about_;
     std::unique_ptr<TUpdateCheck> updateCheck_;
+    std::unique_ptr<TMainForm> mainForm_;
     bool updateAreaShown_ = false;
 };
 

@@ -50,6 +50,12 @@ bool PictureBox::loadFromData(const QByteArray& bytes) {
     return true;
 }
 
+void PictureBox::setImage(const QImage& image) {
+    clear();
+    image_ = image;
+    update();
+}
+
 void PictureBox::copyPictureFrom(const PictureBox& other) {
     if (&other == this) {
         return;

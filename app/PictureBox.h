@@ -24,6 +24,8 @@ public:
     // Loads a picture from bytes (SVG or a bitmap format). On failure the box is left empty
     // and false is returned.
     bool loadFromData(const QByteArray& bytes);
+    // Shows a picture already decoded (an empty one empties this box).
+    void setImage(const QImage& image);
     // Shows the same picture as `other` (an empty one empties this box).
     void copyPictureFrom(const PictureBox& other);
     void clear();

@@ -124,6 +124,10 @@ void DemoHouse::stopHere() {
     icons_ = nullptr;
 }
 
+std::string DemoHouse::makerWebServer() const {
+    return icons_ ? "http://" + icons_->host().toStdString() : std::string();
+}
+
 zd::NetworkProfile DemoHouse::networkProfile(zd::NetworkProfile base) const {
     if (players_.empty())
         return base;

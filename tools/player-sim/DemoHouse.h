@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QThread;
@@ -42,6 +43,10 @@ public:
     // `base` with its SSDP targets, status page port, control port and vendor icon host
     // pointed at this house.
     zd::NetworkProfile networkProfile(zd::NetworkProfile base = {}) const;
+
+    // "http://ADDRESS:PORT" of the icon server, which also answers the update check and the
+    // manual page: the maker's web server for the demo. Empty when not running.
+    std::string makerWebServer() const;
 
     int playerCount() const { return static_cast<int>(players_.size()); }
     // Player i (0..2), owned by the house. With ownThread only its thread-safe accessors may

@@ -23,6 +23,18 @@ bool IconServer::start(const QHostAddress& address, quint16 port) {
             const QString path = QString::fromStdString(h.path);
             const QString prefix = QStringLiteral("/icons/png/light/");
             HttpReply reply;
+            // The demo points the maker's web server here too: the update file says the
+            // running release is the newest, and the manual page exists.
+            if (path == QLatin1String("/Software/Update.ini")) {
+                reply.contentType = QByteArrayLiteral("text/plain");
+                reply.body = QByteArrayLiteral("[Zonedeck]\r\nREL=1\r\n");
+                return reply;
+            }
+            if (path == QLatin1String("/ZonedeckManualNL/Introductie.html")) {
+                reply.body = QByteArrayLiteral(
+                    "<html><body><h1>Zonedeck</h1><p>Demo: handleiding.</p></body></html>");
+                return reply;
+            }
             QString name;
             if (path.startsWith(prefix) && path.endsWith(QStringLiteral(".png")))
                 name = path.mid(prefix.size(), path.size() - prefix.size() - 4);

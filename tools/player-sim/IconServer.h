@@ -17,7 +17,8 @@ class HttpServer;
 class Pictures;
 
 // Stands in for the device vendor's icon server: "/icons/png/light/NAME.png" for any NAME of
-// letters, digits, '-' and '_'; everything else is 404.
+// letters, digits, '-' and '_'. For the demo it also stands in for the maker's web server:
+// "/Software/Update.ini" (release 1 of Zonedeck) and the manual page. Everything else is 404.
 class IconServer : public QObject {
     Q_OBJECT
 public:

@@ -1,0 +1,89 @@
+// Takes the documentation's screenshots of the real program in --demo mode: the zone list,
+// an item list with icons, and the strip playing with a cover. Drives the window the way a
+// user does (clicks on the zone, the source button and an entry) and grabs it.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/player/zd_player_screenshots
+//   docs/screenshots
+
+#include "app/Application.h"
+#include "app/MainForm.h"
+#include "app/PictureBox.h"
+#include "app/PlayerController.h"
+#include "browse/IconLoader.h"
+#include "browse/ItemListModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+bool save(QWidget& window, const QString& file) {
+    QTest::qWait(300); // let the last paint settle
+    const bool ok = window.grab().save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(file));
+    return ok;
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "zd_player_screenshots: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    QTemporaryDir home;
+    zd::StartOptions options;
+    options.demo = true;
+    zd::Application program(options, home.path().toStdString());
+    TMainForm& form = program.MainForm();
+    zd::PlayerController& player = program.Player();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form) ||
+        !QTest::qWaitFor([&] { return form.lbZones->count() == 3; }, 10000)) {
+        return fail("no zones");
+    }
+    // The update area shows the demo's update check from the first tiUpdate tick on.
+    if (!QTest::qWaitFor([&] { return !form.tiUpdate->isActive(); }, 10000)) {
+        return fail("no update verdict");
+    }
+    if (!save(form, out.filePath(QStringLiteral("zones.png")))) {
+        return 1;
+    }
+
+    QListWidgetItem* zone =
+        form.lbZones->findItems(QStringLiteral("Woonkamer"), Qt::MatchExactly).value(0);
+    QTest::mouseClick(form.lbZones->viewport(), Qt::LeftButton, {},
+                      form.lbZones->visualItemRect(zone).center());
+    if (!QTest::qWaitFor([&] { return form.btnTuneIn->isEnabled(); }, 10000)) {
+        return fail("no sources");
+    }
+    QTest::mouseClick(form.btnTuneIn, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return player.items().rowCount() == 10; }, 10000) ||
+        !QTest::qWaitFor([&] { return !player.icons().busy(); }, 10000)) {
+        return fail("no stations");
+    }
+    if (!save(form, out.filePath(QStringLiteral("items.png")))) {
+        return 1;
+    }
+
+    QSignalSpy cover(&player, &zd::PlayerController::coverFetchEnded);
+    QListView* list = form.lbChannels;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(2, 0)).center());
+    if (!cover.wait(10000) || !QTest::qWaitFor([&] { return form.imgPause->isVisible(); }, 10000)) {
+        return fail("nothing plays");
+    }
+    return save(form, out.filePath(QStringLiteral("playing.png"))) ? 0 : 1;
+}
