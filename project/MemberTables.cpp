@@ -171,7 +171,7 @@ ds::TableDef cdsReadBusMonitor(TDataModuleMRV&) {
     };
 }
 
-ds::TableDef cdsReadOut(TDataModuleMRV&) {
+ds::TableDef cdsReadOut(TDataModuleMRV& dm) {
     return {
         .name = "cdsReadOut",
         .columns = {integer("LSB"), integer("MSB"), integer("LSB1"), integer("LSB2"),
@@ -182,11 +182,11 @@ ds::TableDef cdsReadOut(TDataModuleMRV&) {
                    text("Ok", 20), // the stored OK column
                    text("AFct", 20).calculated()},
         .filterOptions = kAnyCase,
-        // calculation handler: cdsReadOutCalcFields, with the logic description fields
+        .onCalcFields = dm.handler("cdsReadOutCalcFields"),
     };
 }
 
-ds::TableDef cdsSearch(TDataModuleMRV&) {
+ds::TableDef cdsSearch(TDataModuleMRV& dm) {
     return {
         .name = "cdsSearch",
         .columns = {text("DataSet", 20), text("Location", 100), text("Function", 20),
@@ -196,7 +196,7 @@ ds::TableDef cdsSearch(TDataModuleMRV&) {
                    integer("ActionNr"), text("AName", 20).calculated(),
                    text("Aad", 20).calculated(), text("Agr", 20).calculated(), text("MemberID", 20),
                    text("ActionID", 20)},
-        // calculation handler: cdsSearchCalcFields, with the logic description fields
+        .onCalcFields = dm.handler("cdsSearchCalcFields"),
     };
 }
 

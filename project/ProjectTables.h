@@ -29,8 +29,45 @@ ds::TableDef cdsReadBusMonitor(TDataModuleMRV& dm);
 ds::TableDef cdsReadOut(TDataModuleMRV& dm);
 ds::TableDef cdsSearch(TDataModuleMRV& dm);
 
-// Module action tables (ActionTables.cpp) and touch/mobile screen tables (ScreenTables.cpp)
-// go here, in the same form.
+// Module action tables (ActionTables.cpp).
+ds::TableDef cdsSWC(TDataModuleMRV& dm);
+ds::TableDef cdsSWCLookupLoop(TDataModuleMRV& dm);
+ds::TableDef cdsFdr1(TDataModuleMRV& dm);
+ds::TableDef cdsPSH(TDataModuleMRV& dm);
+ds::TableDef cdsPIR(TDataModuleMRV& dm);
+ds::TableDef cdsCHM8(TDataModuleMRV& dm);
+ds::TableDef cdsVSN(TDataModuleMRV& dm);
+ds::TableDef cdsPHO(TDataModuleMRV& dm);
+ds::TableDef cdsCLS(TDataModuleMRV& dm);
+ds::TableDef cdsHTD(TDataModuleMRV& dm);
+ds::TableDef cdsSNG(TDataModuleMRV& dm);
+ds::TableDef cdsCLK(TDataModuleMRV& dm);
+ds::TableDef cdsFLG(TDataModuleMRV& dm);
+ds::TableDef cdsHUE(TDataModuleMRV& dm);
+ds::TableDef cdsPAD(TDataModuleMRV& dm);
+ds::TableDef cdsANM(TDataModuleMRV& dm);
+ds::TableDef cdsEXTMSG(TDataModuleMRV& dm);
+ds::TableDef cdsInOld(TDataModuleMRV& dm);
+ds::TableDef cdsOldLogic(TDataModuleMRV& dm);
+ds::TableDef cdsOldRC5(TDataModuleMRV& dm);
+ds::TableDef cdsOldDim(TDataModuleMRV& dm);
+
+// Touch/mobile screen tables (ScreenTables.cpp).
+ds::TableDef cdsMTNav(TDataModuleMRV& dm);
+ds::TableDef cdsMTBut(TDataModuleMRV& dm);
+ds::TableDef cdsMTAct(TDataModuleMRV& dm);
+ds::TableDef cdsMTReact(TDataModuleMRV& dm);
+ds::TableDef cdsMTSettings(TDataModuleMRV& dm);
+ds::TableDef cdsMTStatus(TDataModuleMRV& dm);
+ds::TableDef cdsMTLookup1(TDataModuleMRV& dm);
+ds::TableDef cdsMTAddMembers(TDataModuleMRV& dm);
+ds::TableDef cdsMTSpeedBut(TDataModuleMRV& dm);
+ds::TableDef cdsMTSpeedAct(TDataModuleMRV& dm);
+ds::TableDef cdsMTCommBut(TDataModuleMRV& dm);
+ds::TableDef cdsMTCommAct(TDataModuleMRV& dm);
+ds::TableDef cdsMTButFont(TDataModuleMRV& dm);
+ds::TableDef cdsMTSpeedButFont(TDataModuleMRV& dm);
+ds::TableDef cdsMTCommButFont(TDataModuleMRV& dm);
 
 // Player store.
 ds::TableDef cdsNuvoPlayers(TDataModuleMRV& dm);

@@ -47,8 +47,51 @@ public:
     ds::Table cdsReadOut;
     ds::Table cdsSearch;
 
-    // Module action tables (details of dsMembers) and touch/mobile screen tables go here,
-    // declared after cdsMembers so they are destroyed before their master.
+    // Module action tables: one action per row. All but cdsEXTMSG are details of dsMembers
+    // on MemberID; declared after cdsMembers so they go before their master.
+    ds::Table cdsSWC;
+    ds::Table cdsSWCLookupLoop; // a second relay view without handlers
+    ds::Table cdsFdr1;
+    ds::Table cdsPSH;
+    ds::Table cdsPIR;
+    ds::Table cdsCHM8;
+    ds::Table cdsVSN;
+    ds::Table cdsPHO;
+    ds::Table cdsCLS;
+    ds::Table cdsHTD;
+    ds::Table cdsSNG;
+    ds::DataSource dsSNG{&cdsSNG};
+    ds::Table cdsCLK;
+    ds::Table cdsFLG;
+    ds::Table cdsHUE;
+    ds::Table cdsPAD;
+    ds::Table cdsANM;
+    ds::Table cdsEXTMSG; // follows no member
+    ds::Table cdsInOld;
+    ds::Table cdsOldLogic;
+    ds::Table cdsOldRC5;
+    ds::Table cdsOldDim;
+
+    // Touch/mobile screen tables; each master before its details.
+    ds::Table cdsMTNav;
+    ds::DataSource dsMTNav{&cdsMTNav};
+    ds::Table cdsMTBut; // detail of dsMTNav on Screen
+    ds::DataSource dsMTBut{&cdsMTBut};
+    ds::Table cdsMTAct; // detail of dsMTBut: Button = the button's Name
+    ds::Table cdsMTReact;
+    ds::Table cdsMTSettings;
+    ds::Table cdsMTStatus;
+    ds::Table cdsMTLookup1; // the mobile member lookup
+    ds::Table cdsMTAddMembers;
+    ds::Table cdsMTSpeedBut;
+    ds::DataSource dsMTSpeedBut{&cdsMTSpeedBut};
+    ds::Table cdsMTSpeedAct; // detail of dsMTSpeedBut
+    ds::Table cdsMTCommBut;
+    ds::DataSource dsMTCommBut{&cdsMTCommBut};
+    ds::Table cdsMTCommAct; // detail of dsMTCommBut
+    ds::Table cdsMTButFont;
+    ds::Table cdsMTSpeedButFont;
+    ds::Table cdsMTCommButFont;
 
     ds::Table cdsNuvoPlayers;
     ds::DataSource dsNuvoPlayers{&cdsNuvoPlayers};
@@ -149,6 +192,84 @@ public:
     // cdsLookup1 or no such record. Leaves cdsLookup1 on cdsLookup1IndexMemberID.
     void cdsNuvoPlayersCalcFields(ds::Table& DataSet);
 
+    // ---- handlers of the action and screen tables ----
+    // Every table handler of the module is published under its own name ("cdsFdr1CalcFields",
+    // "cdsSWCBeforePost", "cdsMTActBeforePost", ...); a family of identical handlers is one
+    // function published under each of its names, and the table declarations bind their
+    // handlers by name. `handler` gives the bound handler of a name and throws
+    // std::out_of_range for a name that is not published.
+    ds::Handler handler(std::string_view name);
+    // All published names, each once.
+    static std::vector<std::string_view> handlerNames();
+
+    // Description fields. Calculation handlers set only calculated fields, never throw for
+    // odd data and never show a message: a function code whose div 16 falls outside the
+    // function list, or a flank outside the flank list, gives the empty text; a closed
+    // lookup finds no member. A member is looked up in cdsLookup1 by the first MemberID, in
+    // cdsLookup1IndexMemberID order, that starts with the target (letter case counts), and
+    // cdsLookup1 is left on that index and on the member found.
+
+    // The fifteen short handlers (cdsFdr1CalcFields ... cdsOldDimCalcFields): sets
+    // CalcDataSet to the table and runs DescribeAction.
+    void actionCalcFields(ds::Table& DataSet);
+    // Input modules: as DescribeAction, plus AFlank from Flank (0..255; "" beyond the list),
+    // the pulse counter (Flank 5: "Pulsteller", "----") for rows with a target, and
+    // "PushPulse..." / "DATAW" / "MISCW" targets taken from the Data fields unsearched.
+    void cdsPSHCalcFields(ds::Table& DataSet);
+    // Old input modules: rows without a target show 0, 0, "" or the pulse counter
+    // ("Pulsteller", "---"); rows with one are searched, then "PushPulse..." and the data
+    // target codes take the Data fields.
+    void cdsInOldCalcFields(ds::Table& DataSet);
+    // Relay actions: DescribeAction's steps plus AActionNr = ActionNr - 42, pause codes
+    // "PAUZE" + unit digit + duration (unit 1 = seconds, else minutes) and relay timer codes
+    // "RELTIM" + value. A unit or number that is not a whole decimal number (an optional sign
+    // and digits only) reads as 0, so "PAUZE" alone shows "Internal Pauze: 0 min".
+    void cdsSWCCalcFields(ds::Table& DataSet);
+    // Old logic actions: as cdsSWCCalcFields with AActionNr = ActionNr - 65, unit 8 meaning
+    // seconds, and no relay timer code ("RELTIM..." is searched as a member).
+    void cdsOldLogicCalcFields(ds::Table& DataSet);
+    // Clock actions: DescribeAction's steps; function code 17 shows "****".
+    void cdsCLKCalcFields(ds::Table& DataSet);
+    // Decodes a read-out row: bit 7 of LSB1 is On_Off, the other bits the flank bits
+    // (1, 2, 3, 4, 8, 32, 64, 68 give flank 0, 1, 2, 3, 4, 5, 9, 10; any other value is kept
+    // as it is), Function = (MSB div 16) * 16, Group = MSB mod 16, AFct the function list
+    // entry MSB div 16 ("-" for 0, "" outside the list).
+    void cdsReadOutCalcFields(ds::Table& DataSet);
+    // The member of a search result, by the row's MemberID: Aad and Agr as decimal text,
+    // "0" and "0" with an empty AName when MemberID is empty, "Undefined Member" when no
+    // member matches.
+    void cdsSearchCalcFields(ds::Table& DataSet);
+
+    // Records of the action tables (never refuse a post). The nineteen after-insert handlers:
+    // the new row's MemberID := the current cdsMembers MemberID (empty without one).
+    void actionAfterInsert(ds::Table& DataSet);
+    // The before-post handlers write the action key into the module key field, the first
+    // field of every action table (a number, or its decimal digits in a text field), from the
+    // current cdsMembers row at the moment of posting. Rule A:
+    // Group * 100 + Address + ActionNr.
+    void actionKeyABeforePost(ds::Table& DataSet);
+    // Rule B: Group * 100 + Address + (Switch - 1) * 5 + Register + 1.
+    void actionKeyBBeforePost(ds::Table& DataSet);
+
+    // Screen buttons (cdsMTBut, cdsMTSpeedBut, cdsMTCommBut): ActionCapt, Active, IndAd and
+    // IndGr from the cdsMTLookup1 member whose MemberID starts with ActionID, searched on
+    // cdsMTLookUp1Index1. They stay empty for an empty ActionID, "EmptyButton", or a target
+    // the mobile lookup does not hold.
+    void buttonCalcFields(ds::Table& DataSet);
+    // Screen-button actions: the target from the mobile lookup (on cdsMTLookUp1Index1),
+    // AFlank from the flank list, then the data target and function steps.
+    void cdsMTActCalcFields(ds::Table& DataSet);
+    // Speed-button, communication-button actions and reactions: as cdsMTActCalcFields but the
+    // target comes from cdsLookup1 in the order of its current index (none is selected).
+    void screenActionCalcFields(ds::Table& DataSet);
+    // Defaults on insert, from the current rows of the screen tables.
+    void cdsMTButAfterInsert(ds::Table& DataSet);      // Screen
+    void cdsMTActAfterInsert(ds::Table& DataSet);      // Screen, Button, Name = Screen + Button
+    void cdsMTSpeedActAfterInsert(ds::Table& DataSet); // Button
+    void cdsMTCommActAfterInsert(ds::Table& DataSet);  // Button
+    // lsb := Aad and msb := Agr + Function, unless Aad is 0 or empty (then both are kept).
+    void cdsMTActBeforePost(ds::Table& DataSet);
+
     // ---- error list log and utilities (never raise, except where said) ----
     // Opens the log "Loglist" + FileName + YYYY-MM-DD + ".txt" (today) in ProjDir/LogList,
     // creating that folder when missing. An existing file of today is loaded into ErrorList
@@ -170,6 +291,31 @@ public:
 private:
     void DataModuleCreate();
     std::string FindFdr1AddMemberText(int address) const;
+
+    // The shared description rule: the target, data target and function steps on the row
+    // CalcDataSet is calculating.
+    void DescribeAction();
+    // Target step: Aad 0, Agr 0, AName "" without ActionID, otherwise the member search.
+    void describeTarget(ds::Table& row);
+    // Member search of `id` in cdsLookup1: Aad, Agr, AName from the member found, or
+    // AName "Undefined Member" (Aad and Agr untouched).
+    void describeMember(ds::Table& row, const std::string& id);
+    // Data target step: ActionID "DATAW" or "MISCW" takes Aad, Agr, AName from the Data
+    // fields.
+    void describeDataTarget(ds::Table& row);
+    // Function step into Afct.
+    void describeFunction(ds::Table& row);
+    struct PauseRule;
+    void describeLogic(ds::Table& row, const PauseRule& rule);
+    // The screen action rule over the member lookup `lookup`, switched to `index` unless it
+    // is empty.
+    void describeScreenAction(ds::Table& row, ds::Table& lookup, std::string_view index);
+
+    struct PublishedHandler {
+        std::string_view name;
+        void (TDataModuleMRV::*function)(ds::Table&);
+    };
+    static std::span<const PublishedHandler> publishedHandlers();
     // One INI-backed list: keys "0".."n-1" of `section`, each defaulting to its entry.
     StringList readIniList(const std::string& fileName, std::string_view section,
                            std::span<const std::string_view> defaults);

@@ -51,6 +51,9 @@ TEST_F(MemberTables, NoTableIsOpenOrBoundToAFileAfterCreation) {
 TEST_F(MemberTables, EveryDeclarationOpensEmpty) {
     for (ds::Table* t : dm.tables()) {
         SCOPED_TRACE(t->name());
+        if (t->definition().columns.empty() && t->definition().fields.empty()) {
+            continue; // shaped by the data loaded into it (screen status and font tables)
+        }
         ASSERT_NO_THROW(t->createDataSet());
         EXPECT_TRUE(t->isEmpty());
         EXPECT_EQ(t->indexName(), t->definition().indexName);
