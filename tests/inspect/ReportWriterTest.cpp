@@ -1,0 +1,3 @@
+#include "projectserver/tool/ReportWriter.h"
+
+#include <gtest/gtest.h>
