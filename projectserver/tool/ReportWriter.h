@@ -39,8 +39,8 @@ struct Cell {
 // `id` heads the column in CSV, where the sections of one command share one header and so
 // need names that mean the same in every table ("ModuleKey" for SWCModuleID, PshModuleID, ...).
 struct Column {
-    std::string id;
-    std::string title;
+    std::string id{};
+    std::string title{};
 };
 
 struct SectionInfo {
@@ -56,24 +56,24 @@ struct SectionInfo {
 // The master row a group of rows belongs to, as the table links show it. `note` says when the
 // rows name a master that does not exist ("not in Members.xml").
 struct GroupInfo {
-    std::string heading; // for text: "member M1 Kitchen (group 2, address 17)"
-    std::vector<std::pair<std::string, Cell>> master;
-    std::string note;
+    std::string heading{}; // for text: "member M1 Kitchen (group 2, address 17)"
+    std::vector<std::pair<std::string, Cell>> master{};
+    std::string note{};
 };
 
 // A file of the project folder that could not be read, and why.
 struct Problem {
-    std::string file;   // "SWC.xml"
-    std::string table;  // "cdsSWC"
-    std::string reason; // "missing from the folder", the parser's message, ...
+    std::string file{};   // "SWC.xml"
+    std::string table{};  // "cdsSWC"
+    std::string reason{}; // "missing from the folder", the parser's message, ...
 };
 
 struct ReportOptions {
-    std::string command; // "members", "actions", "check"
-    std::string folder;
+    std::string command{}; // "members", "actions", "check"
+    std::string folder{};
     // CSV only: the header every section's rows are written under (ids of Column), and
     // whether a leading "Table" column names the table of each row.
-    std::vector<std::string> csvColumns;
+    std::vector<std::string> csvColumns{};
     bool csvTableColumn = false;
 };
 
