@@ -10,8 +10,8 @@ const std::vector<ToolCommand>& toolCommands() {
         {"members", "DIR", "list the members of the project folder DIR", 1, 1, kFormatOptions,
          &runMembers},
         {"actions", "DIR [TABLE...]",
-         "list the actions and screens of DIR, described, per member (TABLE: SWC, PSH, MTAct, ...)",
-         1, kAnyNumber, kFormatOptions | kMemberOption, &runActions},
+         "describe the actions and screens of DIR (TABLE: SWC, PSH, MTAct, ...)", 1, kAnyNumber,
+         kFormatOptions | kMemberOption, &runActions},
         {"check", "DIR", "report refused members, undefined targets and wrong action keys", 1, 1,
          kFormatOptions, &runCheck},
     };
