@@ -32,6 +32,9 @@ struct CompiledFilter::Node {
     Operand left;
     Operand right;
     bool negate = false;
+    // Like patterns of the usual shapes are matched without the general matcher.
+    enum class Shape { General, Equal, Prefix, Suffix, Contains } shape = Shape::General;
+    std::string literal; // the pattern without its outer '%'; folded for Contains with ci
 };
 
 namespace {
@@ -54,7 +57,8 @@ struct Token {
 
 class Parser {
 public:
-    Parser(std::string_view text, const FilterResolver& resolve) : text_(text), resolve_(resolve) {
+    Parser(std::string_view text, bool ci, const FilterResolver& resolve)
+        : text_(text), ci_(ci), resolve_(resolve) {
         advance();
     }
 
@@ -259,6 +263,24 @@ private:
                  pos);
     }
 
+    void shapeLike(Node& n) const {
+        std::string_view p = n.right.literal.text();
+        if (p.find('_') != std::string_view::npos)
+            return;
+        const bool lead = !p.empty() && p.front() == '%';
+        if (lead)
+            p.remove_prefix(1);
+        const bool trail = !p.empty() && p.back() == '%';
+        if (trail)
+            p.remove_suffix(1);
+        if (p.find('%') != std::string_view::npos)
+            return;
+        n.shape = lead ? (trail ? Node::Shape::Contains : Node::Shape::Suffix)
+                       : (trail ? Node::Shape::Prefix : Node::Shape::Equal);
+        n.literal =
+            (n.shape == Node::Shape::Contains && ci_) ? text_util::foldText(p) : std::string(p);
+    }
+
     std::unique_ptr<Node> parseComparison() {
         const std::size_t leftPos = tok_.pos;
         auto n = std::make_unique<Node>();
@@ -293,6 +315,7 @@ private:
             n->right.literal = Value(n->right.literal.toString());
             n->kind = Node::Kind::Like;
             n->negate = negateLike;
+            shapeLike(*n);
             return n;
         }
         if (tok_.kind != Tok::Op)
@@ -314,6 +337,7 @@ private:
     }
 
     std::string_view text_;
+    bool ci_;
     const FilterResolver& resolve_;
     std::size_t i_ = 0;
     Token tok_;
@@ -321,11 +345,11 @@ private:
     int depth_ = 0;
 };
 
-const Value& operandValue(const Operand& o, const std::vector<Value>& row) {
+const Value& operandValue(const Operand& o, const Value* row) {
     return o.isColumn ? row[o.col] : o.literal;
 }
 
-bool compare(const Node& n, const std::vector<Value>& row, bool ci) {
+bool compare(const Node& n, const Value* row, bool ci) {
     static const Value empty{std::string()};
     const Value* a = &operandValue(n.left, row);
     const Value* b = &operandValue(n.right, row);
@@ -359,7 +383,7 @@ bool compare(const Node& n, const std::vector<Value>& row, bool ci) {
     return false;
 }
 
-bool eval(const Node& n, const std::vector<Value>& row, bool ci) {
+bool eval(const Node& n, const Value* row, bool ci) {
     switch (n.kind) {
     case Node::Kind::True:
         return true;
@@ -373,9 +397,32 @@ bool eval(const Node& n, const std::vector<Value>& row, bool ci) {
         return compare(n, row, ci);
     case Node::Kind::Like: {
         const Value& v = operandValue(n.left, row);
-        const bool m = v.kind() == Value::Kind::Text
-                           ? text_util::like(v.text(), n.right.literal.text(), ci)
-                           : text_util::like(v.toString(), n.right.literal.text(), ci);
+        std::string other;
+        std::string_view s;
+        if (v.kind() == Value::Kind::Text) {
+            s = v.text();
+        } else {
+            other = v.toString();
+            s = other;
+        }
+        bool m = false;
+        switch (n.shape) {
+        case Node::Shape::General:
+            m = text_util::like(s, n.right.literal.text(), ci);
+            break;
+        case Node::Shape::Equal:
+            m = text_util::equals(s, n.literal, ci);
+            break;
+        case Node::Shape::Prefix:
+            m = text_util::startsWith(s, n.literal, ci);
+            break;
+        case Node::Shape::Suffix:
+            m = text_util::endsWith(s, n.literal, ci);
+            break;
+        case Node::Shape::Contains:
+            m = text_util::contains(s, n.literal, ci);
+            break;
+        }
         return m != n.negate;
     }
     case Node::Kind::IsNull:
@@ -399,12 +446,12 @@ std::unique_ptr<CompiledFilter> CompiledFilter::compile(std::string_view text, b
         f->root_ = std::make_unique<Node>();
         return f;
     }
-    Parser p(text, resolve);
+    Parser p(text, caseInsensitive, resolve);
     f->root_ = p.parseAll();
     return f;
 }
 
-bool CompiledFilter::matches(const std::vector<Value>& row) const {
+bool CompiledFilter::matches(const Value* row) const {
     return eval(*root_, row, ci_);
 }
 

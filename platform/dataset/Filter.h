@@ -30,7 +30,8 @@ public:
                                                    const FilterResolver& resolve);
     ~CompiledFilter();
 
-    bool matches(const std::vector<Value>& row) const;
+    // `row` holds the cells of one row, in column order.
+    bool matches(const Value* row) const;
 
     struct Node;
 

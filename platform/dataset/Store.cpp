@@ -9,25 +9,308 @@ namespace zd::ds::detail {
 
 using value_ops::compareKeys;
 
-bool IndexLess::operator()(RowId a, RowId b) const {
-    const Row& ra = store_->rows[a];
-    const Row& rb = store_->rows[b];
-    for (int col : spec_->cols) {
-        int c = compareKeys(ra.values[col], rb.values[col], spec_->caseInsensitive);
-        if (c != 0)
-            return spec_->descending ? c > 0 : c < 0;
+namespace {
+
+constexpr std::size_t kChunkMax = 512;
+constexpr std::size_t kChunkFill = 256;
+
+// Writes the order-preserving encoding of a key into 16 bytes: per column a kind byte (the
+// order compareKeys gives kinds) and the value; a text gives as many bytes as fit and ends the
+// encoding. Returns the bytes used; `exactCols` receives how many leading columns are held
+// completely, so that equal bytes there mean equal values.
+int encodeKey(const Value* const* values, int count, bool ci, unsigned char (&out)[16],
+              std::uint32_t& exactCols) {
+    int n = 0;
+    exactCols = 0;
+    for (int c = 0; c < count; ++c) {
+        const Value& v = *values[c];
+        int need = 1;
+        switch (v.kind()) {
+        case Value::Kind::Null:
+            break;
+        case Value::Kind::Boolean:
+            need = 2;
+            break;
+        case Value::Kind::Text:
+            need = 16; // handled below
+            break;
+        default:
+            need = 5;
+        }
+        if (v.kind() != Value::Kind::Text && n + need > 16)
+            return n; // no room for this column: the bytes end before it
+        out[n++] = static_cast<unsigned char>(v.kind());
+        auto put32 = [&](std::uint32_t x) {
+            out[n++] = static_cast<unsigned char>(x >> 24);
+            out[n++] = static_cast<unsigned char>(x >> 16);
+            out[n++] = static_cast<unsigned char>(x >> 8);
+            out[n++] = static_cast<unsigned char>(x);
+        };
+        switch (v.kind()) {
+        case Value::Kind::Null:
+            break;
+        case Value::Kind::Integer:
+            put32(std::uint32_t(v.integer()) ^ 0x80000000u);
+            break;
+        case Value::Kind::Boolean:
+            out[n++] = v.boolean() ? 1 : 0;
+            break;
+        case Value::Kind::Date:
+            put32(std::uint32_t(v.date().year * 10000 + v.date().month * 100 + v.date().day));
+            break;
+        case Value::Kind::Time:
+            put32(std::uint32_t(((v.time().hour * 60 + v.time().minute) * 60 + v.time().second) *
+                                    1000 +
+                                v.time().msec));
+            break;
+        case Value::Kind::Text: {
+            // Held completely when it fits, has no NUL (the padding) and, ignoring case, is
+            // ASCII (other letters are folded by code point, not byte).
+            bool exact = true;
+            for (char ch : v.text()) {
+                auto b = static_cast<unsigned char>(ch);
+                if (n >= 16) {
+                    exact = false;
+                    break;
+                }
+                if (b == 0)
+                    exact = false;
+                if (ci) {
+                    if (b >= 0x80) {
+                        out[n++] = 0x80; // every folded non-ASCII character sorts after ASCII
+                        exact = false;
+                        break;
+                    }
+                    if (b >= 'a' && b <= 'z')
+                        b = static_cast<unsigned char>(b - 32);
+                }
+                out[n++] = b;
+            }
+            if (exact)
+                ++exactCols;
+            return 16; // nothing after a text is encoded
+        }
+        }
+        ++exactCols;
     }
-    return ra.seq < rb.seq;
+    return n;
 }
 
-int IndexLess::compareProbe(RowId a, const Probe& p) const {
-    const Row& ra = store_->rows[a];
+void pack(const unsigned char (&b)[16], std::uint64_t& hi, std::uint64_t& lo) {
+    hi = lo = 0;
+    for (int i = 0; i < 8; ++i) {
+        hi = (hi << 8) | b[i];
+        lo = (lo << 8) | b[8 + i];
+    }
+}
+
+inline int comparePrefix(std::uint64_t ahi, std::uint64_t alo, std::uint64_t bhi,
+                         std::uint64_t blo) {
+    if (ahi != bhi)
+        return ahi < bhi ? -1 : 1;
+    if (alo != blo)
+        return alo < blo ? -1 : 1;
+    return 0;
+}
+
+} // namespace
+
+Entry Index::entryOf(RowId id) const {
+    const Value* r = store_->row(id);
+    const Value* vals[16];
+    const int count = int(std::min<std::size_t>(spec.cols.size(), 16));
+    for (int i = 0; i < count; ++i)
+        vals[i] = &r[spec.cols[std::size_t(i)]];
+    unsigned char bytes[16] = {};
+    Entry e;
+    encodeKey(vals, count, spec.caseInsensitive, bytes, e.exactCols);
+    pack(bytes, e.hi, e.lo);
+    e.id = id;
+    return e;
+}
+
+ProbeKey Index::probeKey(const Probe& probe) const {
+    unsigned char bytes[16] = {};
+    ProbeKey k;
+    const int used = encodeKey(probe.values, std::min(probe.count, 16), spec.caseInsensitive, bytes,
+                               k.exactCols);
+    unsigned char mask[16] = {};
+    for (int i = 0; i < used && i < 16; ++i)
+        mask[i] = 0xFF;
+    pack(bytes, k.hi, k.lo);
+    pack(mask, k.maskHi, k.maskLo);
+    k.probe = probe;
+    return k;
+}
+
+int Index::compareProbe(RowId a, const Probe& p) const {
+    const Value* ra = store_->row(a);
     for (int i = 0; i < p.count; ++i) {
-        int c = compareKeys(ra.values[spec_->cols[i]], *p.values[i], spec_->caseInsensitive);
+        int c = compareKeys(ra[spec.cols[std::size_t(i)]], *p.values[i], spec.caseInsensitive);
         if (c != 0)
-            return spec_->descending ? -c : c;
+            return spec.descending ? -c : c;
     }
     return 0;
+}
+
+int Index::compareTie(const Entry& e, const ProbeKey& k) const {
+    const int c = comparePrefix(e.hi & k.maskHi, e.lo & k.maskLo, k.hi, k.lo);
+    if (c != 0)
+        return spec.descending ? -c : c;
+    const auto count = std::uint32_t(k.probe.count);
+    if (e.exactCols >= count && k.exactCols >= count)
+        return 0; // both held completely: the bytes decide
+    return compareProbe(e.id, k.probe);
+}
+
+int Index::compareProbe(RowId a, const ProbeKey& k) const {
+    return compareTie(entryOf(a), k);
+}
+
+int Index::quickEquals(Pos p, const ProbeKey& k) const {
+    const Entry& e = chunks_[p.chunk][p.off];
+    if ((e.hi & k.maskHi) != k.hi || (e.lo & k.maskLo) != k.lo)
+        return 0;
+    const auto count = std::uint32_t(k.probe.count);
+    return (e.exactCols >= count && k.exactCols >= count) ? 1 : -1;
+}
+
+bool Index::sameKey(RowId a, RowId b) const {
+    const Value* ra = store_->row(a);
+    const Value* rb = store_->row(b);
+    for (int col : spec.cols) {
+        if (compareKeys(ra[col], rb[col], spec.caseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool Index::less(const Entry& a, const Entry& b) const {
+    const int c = comparePrefix(a.hi, a.lo, b.hi, b.lo);
+    if (c != 0)
+        return spec.descending ? c > 0 : c < 0;
+    const auto all = std::uint32_t(spec.cols.size());
+    if (a.exactCols < all || b.exactCols < all) {
+        const Value* ra = store_->row(a.id);
+        const Value* rb = store_->row(b.id);
+        for (int col : spec.cols) {
+            const int k = compareKeys(ra[col], rb[col], spec.caseInsensitive);
+            if (k != 0)
+                return spec.descending ? k > 0 : k < 0;
+        }
+    }
+    return a.id < b.id;
+}
+
+template <class Before> Index::Pos Index::partitionPoint(Before before) const {
+    // Chunks whose first entry is before the target: the target is in the last of them.
+    const auto firstNot = std::partition_point(mins_.begin(), mins_.end(), before);
+    std::size_t chunk = std::size_t(firstNot - mins_.begin());
+    if (chunk == 0)
+        return begin();
+    --chunk;
+    const auto& c = chunks_[chunk];
+    const auto it = std::partition_point(c.begin() + 1, c.end(), before);
+    if (it == c.end())
+        return {std::uint32_t(chunk + 1), 0};
+    return {std::uint32_t(chunk), std::uint32_t(it - c.begin())};
+}
+
+Index::Pos Index::lowerBound(const ProbeKey& k) const {
+    return partitionPoint([&](const Entry& e) { return compareTie(e, k) < 0; });
+}
+
+Index::Pos Index::upperBound(const ProbeKey& k) const {
+    return partitionPoint([&](const Entry& e) { return compareTie(e, k) <= 0; });
+}
+
+Index::Pos Index::lowerBoundRow(RowId id) const {
+    const Entry x = entryOf(id);
+    return partitionPoint([&](const Entry& e) { return less(e, x); });
+}
+
+Index::Pos Index::upperBoundRow(RowId id) const {
+    const Entry x = entryOf(id);
+    return partitionPoint([&](const Entry& e) { return !less(x, e); });
+}
+
+Index::Pos Index::find(RowId id) const {
+    const Pos p = lowerBoundRow(id);
+    return (!isEnd(p) && at(p) == id) ? p : end();
+}
+
+void Index::splitIfFull(std::uint32_t chunk) {
+    auto& c = chunks_[chunk];
+    if (c.size() <= kChunkMax)
+        return;
+    std::vector<Entry> upper(c.begin() + std::ptrdiff_t(c.size() / 2), c.end());
+    c.resize(c.size() / 2);
+    const Entry first = upper.front();
+    chunks_.insert(chunks_.begin() + chunk + 1, std::move(upper));
+    mins_.insert(mins_.begin() + chunk + 1, first);
+}
+
+Index::Pos Index::insert(RowId id) {
+    const Entry e = entryOf(id);
+    ++size_;
+    if (chunks_.empty()) {
+        chunks_.push_back({e});
+        mins_.push_back(e);
+        return begin();
+    }
+    Pos p = partitionPoint([&](const Entry& x) { return less(x, e); });
+    if (isEnd(p)) {
+        p.chunk = std::uint32_t(chunks_.size() - 1);
+        p.off = std::uint32_t(chunks_.back().size());
+    }
+    auto& c = chunks_[p.chunk];
+    c.insert(c.begin() + p.off, e);
+    if (p.off == 0)
+        mins_[p.chunk] = e;
+    const std::size_t half = c.size() / 2;
+    const bool splits = c.size() > kChunkMax;
+    splitIfFull(p.chunk);
+    if (splits && p.off >= half) {
+        p.chunk += 1;
+        p.off -= std::uint32_t(half);
+    }
+    return p;
+}
+
+void Index::erase(RowId id) {
+    const Pos p = find(id);
+    if (isEnd(p))
+        return;
+    --size_;
+    auto& c = chunks_[p.chunk];
+    c.erase(c.begin() + p.off);
+    if (c.empty()) {
+        chunks_.erase(chunks_.begin() + p.chunk);
+        mins_.erase(mins_.begin() + p.chunk);
+    } else if (p.off == 0) {
+        mins_[p.chunk] = c.front();
+    }
+}
+
+void Index::clear() {
+    chunks_.clear();
+    mins_.clear();
+    size_ = 0;
+}
+
+void Index::build(const std::vector<RowId>& ids) {
+    std::vector<Entry> all;
+    all.reserve(ids.size());
+    for (RowId id : ids)
+        all.push_back(entryOf(id));
+    std::sort(all.begin(), all.end(), [&](const Entry& a, const Entry& b) { return less(a, b); });
+    clear();
+    for (std::size_t i = 0; i < all.size(); i += kChunkFill) {
+        const std::size_t end = std::min(all.size(), i + kChunkFill);
+        chunks_.emplace_back(all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(end));
+        mins_.push_back(all[i]);
+    }
+    size_ = all.size();
 }
 
 std::vector<std::string> splitNames(std::string_view list) {
@@ -79,7 +362,21 @@ Index* Store::findAdhocIndex(std::string_view fields) const {
     return nullptr;
 }
 
-Index* Store::addIndex(const IndexDef& def, bool adhoc) {
+Index* Store::ready(Index* index) {
+    if (index && index->stale) {
+        std::vector<RowId> ids;
+        ids.reserve(liveCount);
+        for (RowId id : natural) {
+            if (isLive(id))
+                ids.push_back(id);
+        }
+        index->build(ids);
+        index->stale = false;
+    }
+    return index;
+}
+
+Index* Store::addIndex(const IndexDef& def, bool adhoc, bool deferred) {
     IndexSpec spec;
     spec.name = adhoc ? std::string() : def.name;
     spec.fields = def.fields;
@@ -97,19 +394,25 @@ Index* Store::addIndex(const IndexDef& def, bool adhoc) {
     if (spec.cols.empty())
         throw Error(tableName + ": index '" + def.name + "' has no fields");
     auto index = std::make_unique<Index>(this, std::move(spec));
+    if (deferred && !index->spec.unique) {
+        index->stale = true;
+        indexes.push_back(std::move(index));
+        return indexes.back().get();
+    }
+    std::vector<RowId> ids;
+    ids.reserve(liveCount);
     for (RowId id : natural) {
-        if (!rows[id].live)
-            continue;
-        if (index->spec.unique) {
-            std::vector<const Value*> key;
-            for (int col : index->spec.cols)
-                key.push_back(&rows[id].values[col]);
-            auto it = index->set.lower_bound(Probe{key.data(), int(key.size())});
-            if (it != index->set.end() &&
-                index->set.key_comp().compareProbe(*it, Probe{key.data(), int(key.size())}) == 0)
-                throwKeyViolation(*index, id);
+        if (isLive(id))
+            ids.push_back(id);
+    }
+    index->build(ids);
+    if (index->spec.unique && index->size() > 1) {
+        RowId prev = index->at(index->begin());
+        for (auto p = index->next(index->begin()); !index->isEnd(p); p = index->next(p)) {
+            if (index->sameKey(prev, index->at(p)))
+                throwKeyViolation(*index, index->at(p));
+            prev = index->at(p);
         }
-        index->set.insert(id);
     }
     indexes.push_back(std::move(index));
     return indexes.back().get();
@@ -120,55 +423,65 @@ void Store::throwKeyViolation(const Index& index, RowId id) const {
     for (int col : index.spec.cols) {
         if (!key.empty())
             key += ", ";
-        key += columns[col].name + "=";
-        const Value& v = rows[id].values[col];
-        key += v.isNull() ? std::string("null") : "'" + v.toString() + "'";
+        key += columns[std::size_t(col)].name;
+        key += '=';
+        const Value& v = row(id)[col];
+        if (v.isNull()) {
+            key += "null";
+        } else {
+            key += '\'';
+            key += v.toString();
+            key += '\'';
+        }
     }
     throw KeyViolation("Key violation: " + tableName + " already has a row with " + key +
                        " in unique index '" + index.spec.name + "'");
 }
 
-void Store::loadRow(std::vector<Value> values) {
-    const RowId id = RowId(rows.size());
-    rows.push_back(Row{std::move(values), nextSeq++, true});
+// A row just inserted into `ix` at `p` clashes with a neighbour of equal key.
+static bool clashes(const Index& ix, Index::Pos p) {
+    const RowId id = ix.at(p);
+    if (!ix.isBegin(p) && ix.sameKey(id, ix.at(ix.prev(p))))
+        return true;
+    const Index::Pos n = ix.next(p);
+    return !ix.isEnd(n) && ix.sameKey(id, ix.at(n));
+}
+
+Value* Store::appendLoadedRow() {
+    const RowId id = RowId(rowState.size());
+    cells.resize(cells.size() + width);
+    rowState.push_back(kLive);
     natural.push_back(id);
     ++liveCount;
     ++version;
+    return row(id);
 }
 
 RowId Store::insertRow(std::vector<Value>& values, RowId before) {
-    const RowId id = RowId(rows.size());
-    rows.push_back(Row{std::move(values), nextSeq, true});
-    std::size_t done = 0;
-    for (; done < indexes.size(); ++done) {
+    const RowId id = RowId(rowState.size());
+    cells.insert(cells.end(), std::make_move_iterator(values.begin()),
+                 std::make_move_iterator(values.end()));
+    rowState.push_back(kLive);
+    for (std::size_t done = 0; done < indexes.size(); ++done) {
         Index& ix = *indexes[done];
-        auto [it, ok] = ix.set.insert(id);
-        (void)ok;
-        if (ix.spec.unique) {
-            const auto& cmp = ix.set.key_comp();
-            auto clash = [&](auto other) {
-                std::vector<const Value*> key;
-                for (int col : ix.spec.cols)
-                    key.push_back(&rows[id].values[col]);
-                return cmp.compareProbe(*other, Probe{key.data(), int(key.size())}) == 0;
-            };
-            const bool dupBefore = it != ix.set.begin() && clash(std::prev(it));
-            const bool dupAfter = std::next(it) != ix.set.end() && clash(std::next(it));
-            if (dupBefore || dupAfter) {
-                ix.set.erase(it);
-                for (std::size_t k = 0; k < done; ++k)
-                    indexes[k]->set.erase(id);
-                try {
-                    throwKeyViolation(ix, id);
-                } catch (...) {
-                    values = std::move(rows.back().values);
-                    rows.pop_back();
-                    throw;
-                }
+        if (ix.stale)
+            continue;
+        const Index::Pos p = ix.insert(id);
+        if (ix.spec.unique && clashes(ix, p)) {
+            for (std::size_t k = 0; k <= done; ++k) {
+                if (!indexes[k]->stale)
+                    indexes[k]->erase(id);
+            }
+            try {
+                throwKeyViolation(ix, id);
+            } catch (...) {
+                std::move(row(id), row(id) + width, values.begin());
+                cells.resize(cells.size() - width);
+                rowState.pop_back();
+                throw;
             }
         }
     }
-    ++nextSeq;
     if (before == kNoRow) {
         natural.push_back(id);
     } else {
@@ -182,25 +495,17 @@ RowId Store::insertRow(std::vector<Value>& values, RowId before) {
 }
 
 void Store::updateRow(RowId id, std::vector<Value>& values) {
-    for (auto& ix : indexes)
-        ix->set.erase(id);
-    std::swap(rows[id].values, values); // `values` now holds the old ones
-    std::size_t done = 0;
-    for (; done < indexes.size(); ++done) {
+    for (auto& ix : indexes) {
+        if (!ix->stale)
+            ix->erase(id);
+    }
+    std::swap_ranges(values.begin(), values.end(), row(id)); // `values` now holds the old ones
+    for (std::size_t done = 0; done < indexes.size(); ++done) {
         Index& ix = *indexes[done];
-        auto [it, ok] = ix.set.insert(id);
-        (void)ok;
-        if (!ix.spec.unique)
+        if (ix.stale)
             continue;
-        const auto& cmp = ix.set.key_comp();
-        std::vector<const Value*> key;
-        for (int col : ix.spec.cols)
-            key.push_back(&rows[id].values[col]);
-        const Probe probe{key.data(), int(key.size())};
-        const bool dup =
-            (it != ix.set.begin() && cmp.compareProbe(*std::prev(it), probe) == 0) ||
-            (std::next(it) != ix.set.end() && cmp.compareProbe(*std::next(it), probe) == 0);
-        if (!dup)
+        const Index::Pos p = ix.insert(id);
+        if (!ix.spec.unique || !clashes(ix, p))
             continue;
         std::string message;
         try {
@@ -208,11 +513,15 @@ void Store::updateRow(RowId id, std::vector<Value>& values) {
         } catch (const KeyViolation& e) {
             message = e.what();
         }
-        for (std::size_t k = 0; k <= done; ++k)
-            indexes[k]->set.erase(id);
-        std::swap(rows[id].values, values);
-        for (auto& other : indexes)
-            other->set.insert(id);
+        for (std::size_t k = 0; k <= done; ++k) {
+            if (!indexes[k]->stale)
+                indexes[k]->erase(id);
+        }
+        std::swap_ranges(values.begin(), values.end(), row(id));
+        for (auto& other : indexes) {
+            if (!other->stale)
+                other->insert(id);
+        }
         throw KeyViolation(message);
     }
     ++version;
@@ -221,10 +530,12 @@ void Store::updateRow(RowId id, std::vector<Value>& values) {
 void Store::removeRow(RowId id) {
     if (!isLive(id))
         return;
-    for (auto& ix : indexes)
-        ix->set.erase(id);
+    for (auto& ix : indexes) {
+        if (!ix->stale)
+            ix->erase(id);
+    }
     // The values stay: a cursor still on this row finds its neighbours by them.
-    rows[id].live = false;
+    rowState[id] = kRemoved;
     --liveCount;
     ++naturalDead;
     if (naturalDead > 64 && naturalDead * 2 > natural.size())
@@ -233,19 +544,20 @@ void Store::removeRow(RowId id) {
 }
 
 void Store::compactNatural() {
-    std::erase_if(natural, [this](RowId id) { return !rows[id].live; });
+    std::erase_if(natural, [this](RowId id) { return !isLive(id); });
     naturalDead = 0;
     ++naturalEpoch;
 }
 
 void Store::clear() {
-    for (auto& ix : indexes)
-        ix->set.clear();
-    // Ids stay unique for the store's life: old bookmarks must not find new rows.
-    for (Row& r : rows) {
-        r.live = false;
-        r.values = {};
+    for (auto& ix : indexes) {
+        ix->clear();
+        ix->stale = false;
     }
+    // Ids start again; the new generation tells cursors and bookmarks of the old rows.
+    cells.clear();
+    rowState.clear();
+    ++generation;
     natural.clear();
     naturalDead = 0;
     ++naturalEpoch;

@@ -8,8 +8,10 @@
 #include "platform/fs/AtomicFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <set>
+#include <cstdio>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -22,11 +24,35 @@ using detail::Probe;
 using detail::RowId;
 using detail::Store;
 
-using SetItCache = std::set<RowId, detail::IndexLess>::const_iterator;
+using Pos = detail::Index::Pos;
 
 namespace {
 
 const Value kNull;
+
+// Reads a whole file in one piece (table files can be large). False with errno set on failure.
+bool readFile(const std::filesystem::path& path, std::string& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out.resize(std::size_t(size));
+        ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+        // A file that grew meanwhile: take the rest too.
+        char extra[4096];
+        std::size_t n;
+        while (ok && (n = std::fread(extra, 1, sizeof extra, f)) > 0)
+            out.append(extra, n);
+        ok = ok && !std::ferror(f);
+    }
+    const int err = errno;
+    std::fclose(f);
+    errno = err;
+    return ok;
+}
 
 bool isText(FieldType t) {
     return t == FieldType::Text || t == FieldType::Memo;
@@ -47,7 +73,10 @@ struct Table::Impl {
     bool declaredFields = false;
     std::vector<std::unique_ptr<Field>> fields;
     std::unordered_map<std::string, int> fieldIndex; // folded name -> position in `fields`
+    mutable std::string lastLookup;
+    mutable Field* lastLookupField = nullptr;
     int calcCount = 0;
+    std::vector<bool> autoCols; // per column: numbered on insert when null
 
     std::shared_ptr<Store> store; // null while closed
     TableState state = TableState::Inactive;
@@ -61,7 +90,7 @@ struct Table::Impl {
 
     // Navigation caches; `rulesStamp` changes with the index, filter or master range.
     std::uint64_t rulesStamp = 0;
-    SetItCache cachedIt{};
+    Pos cachedIt{};
     RowId cachedItId = kNoRow;
     std::uint64_t cachedItVersion = 0;
     const Index* cachedItIndex = nullptr;
@@ -106,6 +135,8 @@ struct Table::Impl {
 
     bool autoCalc = true;
     std::filesystem::path fileName;
+    std::uint64_t generation = 0;     // of the store when `cur` was set
+    std::uint64_t editGeneration = 0; // of the store when edit() began
 
     explicit Impl(Table* t, TableDef d) : self(t), def(std::move(d)) {}
 
@@ -198,6 +229,8 @@ struct Table::Impl {
     }
 
     void rebuildFieldIndex() {
+        lastLookup.clear();
+        lastLookupField = nullptr;
         fieldIndex.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             fields[i]->index_ = int(i);
@@ -207,8 +240,16 @@ struct Table::Impl {
     }
 
     Field* findField(std::string_view n) const {
+        // Loops look the same name up again and again: remember the last one.
+        if (!lastLookup.empty() && n == lastLookup && lastLookupField)
+            return lastLookupField;
         const auto it = fieldIndex.find(text_util::foldName(n));
-        return it == fieldIndex.end() ? nullptr : fields[it->second].get();
+        Field* f = it == fieldIndex.end() ? nullptr : fields[it->second].get();
+        if (f && n.size() <= 32) {
+            lastLookup.assign(n);
+            lastLookupField = f;
+        }
+        return f;
     }
 
     // Binds the field objects to the columns of `st`. Without declared fields the field list
@@ -231,6 +272,9 @@ struct Table::Impl {
             }
             rebuildFieldIndex();
         }
+        autoCols.assign(st.columns.size(), false);
+        for (std::size_t c = 0; c < st.columns.size(); ++c)
+            autoCols[c] = st.columns[c].type == FieldType::AutoInc;
         for (auto& f : fields) {
             if (f->isCalculated())
                 continue;
@@ -238,7 +282,27 @@ struct Table::Impl {
             if (col < 0)
                 fail("field '" + f->name() + "' has no column in the rows");
             f->slot_ = col;
-            f->convertOnRead_ = !sameType(f->def_, st.columns[col]);
+            f->convertOnRead_ = !sameType(f->def_, st.columns[std::size_t(col)]);
+            // An auto-increment field numbers its column whatever the column's declared type.
+            if (f->type() == FieldType::AutoInc)
+                autoCols[std::size_t(col)] = true;
+        }
+    }
+
+    // The next number continues after the largest one the rows hold.
+    void noteAutoIncRows(Store& st) const {
+        for (RowId id = 0; id < st.rowCount(); ++id) {
+            if (st.isLive(id))
+                noteAutoIncValues(st, st.row(id));
+        }
+    }
+
+    void noteAutoIncValues(Store& st, const Value* values) const {
+        for (std::size_t c = 0; c < autoCols.size(); ++c) {
+            const Value& v = values[c];
+            if (autoCols[c] && v.kind() == Value::Kind::Integer && v.integer() >= st.nextAutoInc &&
+                v.integer() < INT32_MAX)
+                st.nextAutoInc = v.integer() + 1;
         }
     }
 
@@ -248,12 +312,16 @@ struct Table::Impl {
         auto st = std::make_shared<Store>();
         st->tableName = def.name;
         st->columns = std::move(columns);
+        st->width = st->columns.size();
         return st;
     }
 
-    void addDeclaredIndexes(Store& st) const {
+    // After a load, indexes that are neither unique nor active are built on first use.
+    void addDeclaredIndexes(Store& st, bool deferred) const {
         for (const auto& ix : def.indexes)
-            st.addIndex(ix);
+            st.addIndex(ix, false,
+                        deferred &&
+                            !(indexFields.empty() && text_util::sameName(ix.name, indexName)));
     }
 
     void resolveLink() {
@@ -300,14 +368,15 @@ struct Table::Impl {
     void activate(std::shared_ptr<Store> st) {
         try {
             bindFields(*st);
+            noteAutoIncRows(*st);
             store = std::move(st);
             active = nullptr;
             if (!indexFields.empty()) {
-                active = store->findAdhocIndex(indexFields);
+                active = store->ready(store->findAdhocIndex(indexFields));
                 if (!active)
                     active = store->addIndex(IndexDef{"", indexFields}, true);
             } else if (!indexName.empty()) {
-                active = store->findIndex(indexName);
+                active = store->ready(store->findIndex(indexName));
                 if (!active)
                     fail("index '" + indexName + "' not found");
             }
@@ -322,6 +391,7 @@ struct Table::Impl {
         }
         state = TableState::Browse;
         cur = kNoRow;
+        generation = store->generation;
         editBuf.clear();
         rulesChanged();
         if (!sync())
@@ -345,26 +415,14 @@ struct Table::Impl {
 
     void loadPacket(std::string& buffer, const std::string& label) {
         closeNoSave();
-        detail::Packet packet;
+        auto st = newStore({});
         try {
-            packet = detail::parsePacket(buffer, schema);
+            detail::parsePacket(buffer, schema, *st);
         } catch (const FileError& e) {
             throw FileError(def.name + ": table file '" + label + "': " + e.what());
         }
-        auto st = newStore(std::move(packet.columns));
-        for (auto& r : packet.rows)
-            st->loadRow(std::move(r));
-        for (std::size_t c = 0; c < st->columns.size(); ++c) {
-            if (st->columns[c].type != FieldType::AutoInc)
-                continue;
-            for (const auto& r : st->rows) {
-                const Value& v = r.values[c];
-                if (!v.isNull() && v.integer() >= st->nextAutoInc)
-                    st->nextAutoInc = v.integer() == INT32_MAX ? v.integer() : v.integer() + 1;
-            }
-        }
         try {
-            addDeclaredIndexes(*st);
+            addDeclaredIndexes(*st, true);
         } catch (const KeyViolation& e) {
             throw FileError(def.name + ": table file '" + label + "': " + e.what());
         }
@@ -396,6 +454,12 @@ struct Table::Impl {
     // Follows the master: when its current row changed, shows the matching rows from the
     // first one. Deferred while this table edits a row. True when it moved the cursor.
     bool sync() {
+        if (store && generation != store->generation && !editing()) {
+            // Emptied through another cursor: the old row numbers mean nothing now.
+            generation = store->generation;
+            cur = kNoRow;
+            bofFlag = eofFlag = true;
+        }
         if (!store || calculating || syncing || editing())
             return false;
         if (!masterSource && !linkActive)
@@ -441,11 +505,11 @@ struct Table::Impl {
 
     // ---------------------------------------------------------------- order and cursor
 
-    bool masterMatch(const detail::Row& r) const {
+    bool masterMatch(const Value* r) const {
         if (!linkActive)
             return true;
         for (std::size_t i = 0; i < detailCols.size(); ++i) {
-            if (!(r.values[std::size_t(detailCols[i])] == linkKey[i]))
+            if (!(r[detailCols[i]] == linkKey[i]))
                 return false;
         }
         return true;
@@ -456,8 +520,8 @@ struct Table::Impl {
     bool visible(RowId id) const {
         if (!store->isLive(id))
             return false;
-        const detail::Row& r = store->rows[id];
-        return masterMatch(r) && (!filterActive() || compiled->matches(r.values));
+        const Value* r = store->row(id);
+        return masterMatch(r) && (!filterActive() || compiled->matches(r));
     }
 
     bool indexLeadsWith(const Index& ix, const std::vector<int>& cols) const {
@@ -481,21 +545,21 @@ struct Table::Impl {
         return Probe{linkPtrs.data(), int(linkPtrs.size())};
     }
 
-    bool inRange(RowId id) {
-        return !rangeMode() || active->set.key_comp().compareProbe(id, linkProbe()) == 0;
-    }
+    bool inRange(RowId id) { return !rangeMode() || active->compareProbe(id, linkProbe()) == 0; }
 
-    using SetIt = std::set<RowId, detail::IndexLess>::const_iterator;
-
-    // Iterator of a live row in the active index, cached across navigation steps.
-    SetIt iteratorOf(RowId id) {
+    // Position of a live row in the active index, cached across navigation steps.
+    Pos positionOf(RowId id) {
         if (cachedItId == id && cachedItVersion == store->version && cachedItIndex == active)
             return cachedIt;
-        cachedIt = active->set.find(id);
-        cachedItId = id;
+        return remember(active->find(id));
+    }
+
+    Pos remember(Pos p) {
+        cachedIt = p;
+        cachedItId = active->isEnd(p) ? kNoRow : active->at(p);
         cachedItVersion = store->version;
         cachedItIndex = active;
-        return cachedIt;
+        return p;
     }
 
     long naturalIndexOf(RowId id) {
@@ -511,39 +575,43 @@ struct Table::Impl {
     // Raw order (visible or not), bounded by the master range.
     RowId firstRow() {
         if (active) {
-            SetIt it = rangeMode() ? active->set.lower_bound(linkProbe()) : active->set.begin();
-            if (it == active->set.end() || !inRange(*it))
+            const Pos p = remember(rangeMode() ? active->lowerBound(active->probeKey(linkProbe()))
+                                               : active->begin());
+            if (active->isEnd(p) || !inRange(active->at(p)))
                 return kNoRow;
-            return *it;
+            return active->at(p);
         }
         return store->natural.empty() ? kNoRow : store->natural.front();
     }
 
     RowId lastRow() {
         if (active) {
-            SetIt it = rangeMode() ? active->set.upper_bound(linkProbe()) : active->set.end();
-            if (it == active->set.begin())
+            Pos p = rangeMode() ? active->upperBound(active->probeKey(linkProbe())) : active->end();
+            if (active->isBegin(p))
                 return kNoRow;
-            --it;
-            return inRange(*it) ? *it : kNoRow;
+            p = remember(active->prev(p));
+            return inRange(active->at(p)) ? active->at(p) : kNoRow;
         }
         return store->natural.empty() ? kNoRow : store->natural.back();
     }
 
     RowId nextRow(RowId id) {
         if (active) {
-            SetIt it;
+            Pos p;
             if (store->isLive(id)) {
-                it = iteratorOf(id);
-                ++it;
+                p = positionOf(id);
+                if (active->isEnd(p))
+                    return kNoRow;
+                p = active->next(p);
             } else if (store->hasValues(id)) {
-                it = active->set.upper_bound(id); // a removed row: continue after its place
+                p = active->upperBoundRow(id); // a removed row: continue after its place
             } else {
                 return kNoRow;
             }
-            if (it == active->set.end() || !inRange(*it))
+            remember(p);
+            if (active->isEnd(p) || !inRange(active->at(p)))
                 return kNoRow;
-            return *it;
+            return active->at(p);
         }
         const long i = naturalIndexOf(id);
         if (i < 0 || std::size_t(i) + 1 >= store->natural.size())
@@ -554,17 +622,20 @@ struct Table::Impl {
 
     RowId prevRow(RowId id) {
         if (active) {
-            SetIt it;
-            if (store->isLive(id))
-                it = iteratorOf(id);
-            else if (store->hasValues(id))
-                it = active->set.lower_bound(id);
-            else
+            Pos p;
+            if (store->isLive(id)) {
+                p = positionOf(id);
+                if (active->isEnd(p))
+                    return kNoRow;
+            } else if (store->hasValues(id)) {
+                p = active->lowerBoundRow(id);
+            } else {
                 return kNoRow;
-            if (it == active->set.begin())
+            }
+            if (active->isBegin(p))
                 return kNoRow;
-            --it;
-            return inRange(*it) ? *it : kNoRow;
+            p = remember(active->prev(p));
+            return inRange(active->at(p)) ? active->at(p) : kNoRow;
         }
         const long i = naturalIndexOf(id);
         if (i <= 0)
@@ -691,7 +762,7 @@ struct Table::Impl {
         if (editing())
             return editBuf[std::size_t(col)];
         if (cur != kNoRow && store->isLive(cur))
-            return store->rows[cur].values[std::size_t(col)];
+            return store->row(cur)[col];
         return kNull;
     }
 
@@ -713,13 +784,19 @@ struct Table::Impl {
         return scratch;
     }
 
-    void setField(const Field& f, const Value& v) {
+    void setField(const Field& f, Value v) {
         sync();
         Value fv;
-        try {
-            fv = value_ops::convert(v, f.type(), f.type() == FieldType::Text ? f.size() : 0);
-        } catch (const Error& e) {
-            fail("field '" + f.name() + "': " + e.what());
+        if (v.kind() == Value::Kind::Text &&
+            (f.type() == FieldType::Memo ||
+             (f.type() == FieldType::Text && v.text().size() <= std::size_t(f.size())))) {
+            fv = std::move(v); // already fits: no conversion
+        } else {
+            try {
+                fv = value_ops::convert(v, f.type(), f.type() == FieldType::Text ? f.size() : 0);
+            } catch (const Error& e) {
+                fail("field '" + f.name() + "': " + e.what());
+            }
         }
         if (f.isCalculated()) {
             if (!calculating && !editing())
@@ -782,7 +859,7 @@ struct Table::Impl {
             std::vector<int> filled;
             const std::int32_t autoIncBefore = store->nextAutoInc;
             for (std::size_t c = 0; c < store->columns.size(); ++c) {
-                if (store->columns[c].type == FieldType::AutoInc && editBuf[c].isNull()) {
+                if (autoCols[c] && editBuf[c].isNull()) {
                     editBuf[c] = Value(int(store->nextAutoInc++));
                     filled.push_back(int(c));
                 }
@@ -796,13 +873,13 @@ struct Table::Impl {
                 store->nextAutoInc = autoIncBefore;
                 throw;
             }
-            noteAutoInc(store->rows[id].values);
+            noteAutoInc(store->row(id));
             cur = id;
         } else {
-            if (!store->isLive(editRow))
+            if (!store->isLive(editRow) || editGeneration != store->generation)
                 fail("the row being edited no longer exists");
             store->updateRow(editRow, editBuf);
-            noteAutoInc(store->rows[editRow].values);
+            noteAutoInc(store->row(editRow));
             cur = editRow;
         }
         state = TableState::Browse;
@@ -812,13 +889,7 @@ struct Table::Impl {
         loadRow();
     }
 
-    void noteAutoInc(const std::vector<Value>& values) {
-        for (std::size_t c = 0; c < store->columns.size(); ++c) {
-            if (store->columns[c].type == FieldType::AutoInc && !values[c].isNull() &&
-                values[c].integer() >= store->nextAutoInc && values[c].integer() < INT32_MAX)
-                store->nextAutoInc = values[c].integer() + 1;
-        }
-    }
+    void noteAutoInc(const Value* values) { noteAutoIncValues(*store, values); }
 
     void cancel() {
         if (!editing())
@@ -864,65 +935,106 @@ struct Table::Impl {
 
     // ---------------------------------------------------------------- locate
 
-    bool keyMatches(const detail::Row& r, const std::vector<int>& cols,
-                    const std::vector<Value>& keys, LocateOptions o) const {
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            const Value& v = r.values[std::size_t(cols[i])];
-            const Value& k = keys[i];
-            if (k.kind() == Value::Kind::Text) {
-                const std::string_view s =
-                    v.kind() == Value::Kind::Text ? std::string_view(v.text()) : std::string_view();
+    // Located fields and their values converted to the columns' types.
+    struct LocateKey {
+        static constexpr int kMax = 16;
+        int count = 0;
+        int cols[kMax] = {};
+        const Value* keys[kMax] = {};
+        Value converted[kMax];
+        bool anyText = false;
+        bool emptyText = false;
+    };
+
+    bool keyMatches(const Value* r, const LocateKey& k, LocateOptions o) const {
+        for (int i = 0; i < k.count; ++i) {
+            const Value& v = r[k.cols[i]];
+            const Value& key = *k.keys[i];
+            if (key.kind() == Value::Kind::Text) {
                 if (!v.isNull() && v.kind() != Value::Kind::Text)
                     return false;
-                const bool ok = o.partialKey ? text_util::startsWith(s, k.text(), o.caseInsensitive)
-                                             : text_util::equals(s, k.text(), o.caseInsensitive);
+                const std::string_view s =
+                    v.kind() == Value::Kind::Text ? std::string_view(v.text()) : std::string_view();
+                const bool ok = o.partialKey
+                                    ? text_util::startsWith(s, key.text(), o.caseInsensitive)
+                                    : text_util::equals(s, key.text(), o.caseInsensitive);
                 if (!ok)
                     return false;
-            } else if (!(v == k)) {
+            } else if (!(v == key)) {
                 return false;
             }
         }
         return true;
     }
 
-    bool locate(std::string_view fieldList, const std::vector<Value>& values, LocateOptions o) {
+    static bool sameKind(const Value& v, FieldType t) {
+        switch (v.kind()) {
+        case Value::Kind::Integer:
+            return t == FieldType::Integer || t == FieldType::AutoInc;
+        case Value::Kind::Boolean:
+            return t == FieldType::Boolean;
+        case Value::Kind::Date:
+            return t == FieldType::Date;
+        case Value::Kind::Time:
+            return t == FieldType::Time;
+        default:
+            return false;
+        }
+    }
+
+    bool locate(std::string_view fieldList, const Value* values, std::size_t count,
+                LocateOptions o) {
         requireOpen("locate in");
         checkBrowse();
         sync();
-        const auto names = detail::splitNames(fieldList);
-        if (names.empty() || names.size() != values.size())
-            fail("locate on '" + std::string(fieldList) + "' needs one value per field");
-        std::vector<int> cols;
-        std::vector<Value> keys;
-        bool anyText = false;
-        bool emptyText = false;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const Field* f = findField(names[i]);
+        LocateKey k;
+        std::size_t start = 0;
+        while (start <= fieldList.size()) {
+            std::size_t end = fieldList.find(';', start);
+            if (end == std::string_view::npos)
+                end = fieldList.size();
+            std::string_view name = fieldList.substr(start, end - start);
+            start = end + 1;
+            while (!name.empty() && name.front() == ' ')
+                name.remove_prefix(1);
+            while (!name.empty() && name.back() == ' ')
+                name.remove_suffix(1);
+            if (name.empty())
+                continue;
+            if (k.count == LocateKey::kMax || std::size_t(k.count) >= count)
+                fail("locate on '" + std::string(fieldList) + "' needs one value per field");
+            const Field* f = findField(name);
             if (!f)
-                fail("field '" + names[i] + "' not found");
+                fail("field '" + std::string(name) + "' not found");
             if (f->isCalculated())
                 fail("cannot locate on calculated field '" + f->name() + "'");
             const FieldDef& col = store->columns[std::size_t(f->slot_)];
-            Value k;
-            try {
-                k = value_ops::convert(values[i], col.type, 0);
-            } catch (const Error& e) {
-                fail("locate on field '" + f->name() + "': " + e.what());
+            const Value& given = values[k.count];
+            const Value* key = &given;
+            const bool textCol = isText(col.type);
+            const bool fits = textCol ? given.kind() == Value::Kind::Text
+                                      : (given.isNull() || sameKind(given, col.type));
+            if (!fits) {
+                try {
+                    k.converted[k.count] = value_ops::convert(given, col.type, 0);
+                } catch (const Error& e) {
+                    fail("locate on field '" + f->name() + "': " + e.what());
+                }
+                if (textCol && k.converted[k.count].isNull())
+                    k.converted[k.count] = Value(std::string());
+                key = &k.converted[k.count];
             }
-            if (isText(col.type)) {
-                anyText = true;
-                if (k.isNull())
-                    k = Value(std::string());
-                emptyText = emptyText || k.text().empty();
+            if (textCol) {
+                k.anyText = true;
+                k.emptyText = k.emptyText || key->text().empty();
             }
-            cols.push_back(f->slot_);
-            keys.push_back(std::move(k));
+            k.cols[k.count] = f->slot_;
+            k.keys[k.count] = key;
+            ++k.count;
         }
-        RowId found = kNoRow;
-        if (canSeek(cols, o, anyText, emptyText))
-            found = seek(cols, keys, o);
-        else
-            found = scan(cols, keys, o);
+        if (k.count == 0 || std::size_t(k.count) != count)
+            fail("locate on '" + std::string(fieldList) + "' needs one value per field");
+        const RowId found = canSeek(k, o) ? seek(k, o) : scan(k, o);
         if (found == kNoRow)
             return false;
         bofFlag = eofFlag = false;
@@ -930,55 +1042,72 @@ struct Table::Impl {
         return true;
     }
 
-    bool canSeek(const std::vector<int>& cols, LocateOptions o, bool anyText,
-                 bool emptyText) const {
-        if (!active || !indexLeadsWith(*active, cols))
+    bool canSeek(const LocateKey& k, LocateOptions o) const {
+        if (!active || active->spec.cols.size() < std::size_t(k.count))
             return false;
-        if (anyText && (emptyText || (o.caseInsensitive && !active->spec.caseInsensitive)))
+        for (int i = 0; i < k.count; ++i) {
+            if (active->spec.cols[std::size_t(i)] != k.cols[i])
+                return false;
+        }
+        if (k.anyText && (k.emptyText || (o.caseInsensitive && !active->spec.caseInsensitive)))
             return false;
-        if (o.partialKey && anyText) {
+        if (o.partialKey && k.anyText) {
             if (active->spec.descending)
                 return false;
             // Only the last field may be a prefix, or the matching keys are not contiguous.
-            for (std::size_t i = 0; i + 1 < cols.size(); ++i) {
-                if (isText(store->columns[std::size_t(cols[i])].type))
+            for (int i = 0; i + 1 < k.count; ++i) {
+                if (isText(store->columns[std::size_t(k.cols[i])].type))
                     return false;
             }
         }
         return true;
     }
 
-    RowId seek(const std::vector<int>& cols, const std::vector<Value>& keys, LocateOptions o) {
-        std::vector<const Value*> ptrs;
-        for (const auto& k : keys)
-            ptrs.push_back(&k);
-        const Probe probe{ptrs.data(), int(ptrs.size())};
+    RowId seek(const LocateKey& k, LocateOptions o) {
+        const Probe probe{k.keys, k.count};
+        const detail::ProbeKey key = active->probeKey(probe);
         const auto& spec = active->spec;
-        const std::size_t n = cols.size();
-        const bool prefixLast = o.partialKey && keys[n - 1].kind() == Value::Kind::Text;
-        for (auto it = active->set.lower_bound(probe); it != active->set.end(); ++it) {
-            const detail::Row& r = store->rows[*it];
-            bool inRange = true;
-            for (std::size_t i = 0; i < n && inRange; ++i) {
-                const Value& v = r.values[std::size_t(cols[i])];
-                if (i == n - 1 && prefixLast) {
-                    inRange = v.kind() == Value::Kind::Text &&
-                              text_util::startsWith(v.text(), keys[i].text(), spec.caseInsensitive);
-                } else {
-                    inRange = value_ops::compareKeys(v, keys[i], spec.caseInsensitive) == 0;
+        const int n = k.count;
+        const bool prefixLast = o.partialKey && k.keys[n - 1]->kind() == Value::Kind::Text;
+        // Keys equal under the index's rules match the locate when it compares case alike.
+        const bool rangeMatches = !k.anyText || o.caseInsensitive == spec.caseInsensitive;
+        const bool allVisible = !linkActive && !filterActive(); // indexes hold live rows only
+        for (Pos p = active->lowerBound(key); !active->isEnd(p); p = active->next(p)) {
+            const RowId id = active->at(p);
+            if (!prefixLast) {
+                const int quick = active->quickEquals(p, key);
+                if (quick == 0)
+                    break;
+                if (quick == 1 && rangeMatches && allVisible) {
+                    remember(p);
+                    return id;
                 }
             }
-            if (!inRange)
+            const Value* r = store->row(id);
+            bool inKeyRange = true;
+            for (int i = 0; i < n && inKeyRange; ++i) {
+                const Value& v = r[k.cols[i]];
+                if (i == n - 1 && prefixLast) {
+                    inKeyRange =
+                        v.kind() == Value::Kind::Text &&
+                        text_util::startsWith(v.text(), k.keys[i]->text(), spec.caseInsensitive);
+                } else {
+                    inKeyRange = value_ops::compareKeys(v, *k.keys[i], spec.caseInsensitive) == 0;
+                }
+            }
+            if (!inKeyRange)
                 break;
-            if (visible(*it) && keyMatches(r, cols, keys, o))
-                return *it;
+            if ((allVisible || visible(id)) && (rangeMatches || keyMatches(r, k, o))) {
+                remember(p);
+                return id;
+            }
         }
         return kNoRow;
     }
 
-    RowId scan(const std::vector<int>& cols, const std::vector<Value>& keys, LocateOptions o) {
+    RowId scan(const LocateKey& k, LocateOptions o) {
         for (RowId id = seekFirst(); id != kNoRow; id = seekNext(id)) {
-            if (keyMatches(store->rows[id], cols, keys, o))
+            if (keyMatches(store->row(id), k, o))
                 return id;
         }
         return kNoRow;
@@ -1057,6 +1186,9 @@ Time Field::asTime() const {
 void Field::setValue(const Value& v) {
     table_->d_->setField(*this, v);
 }
+void Field::setValue(Value&& v) {
+    table_->d_->setField(*this, std::move(v));
+}
 
 // ==================================================================== Table
 
@@ -1103,7 +1235,7 @@ void Table::createDataSet() {
     if (d_->schema.empty())
         d_->fail("cannot create a table without declared columns or fields");
     auto st = d_->newStore(d_->schema);
-    d_->addDeclaredIndexes(*st);
+    d_->addDeclaredIndexes(*st, false);
     d_->activate(std::move(st));
 }
 
@@ -1147,12 +1279,9 @@ const std::filesystem::path& Table::fileName() const {
 void Table::loadFromFile(const std::filesystem::path& path) {
     d_->closeNoSave();
     std::string buffer;
-    try {
-        buffer = readWholeFile(path);
-    } catch (const std::exception& e) {
+    if (!readFile(path, buffer))
         throw FileError(d_->def.name + ": cannot read table file '" + path.string() +
-                        "': " + e.what());
-    }
+                        "': " + std::generic_category().message(errno));
     d_->loadPacket(buffer, path.string());
 }
 
@@ -1329,14 +1458,16 @@ Bookmark Table::bookmark() const {
     if (!d_->store || d_->state == TableState::Insert)
         return noBookmark;
     d_->sync();
-    return d_->store->isLive(d_->cur) ? Bookmark(d_->cur) : noBookmark;
+    return d_->store->isLive(d_->cur)
+               ? Bookmark(((d_->store->generation & 0x7FFFFFFF) << 32) | std::uint64_t(d_->cur))
+               : noBookmark;
 }
 
 bool Table::gotoBookmark(Bookmark bookmark) {
     d_->prepareMove();
-    if (bookmark < 0 || bookmark >= Bookmark(kNoRow))
+    if (bookmark < 0 || std::uint64_t(bookmark) >> 32 != (d_->store->generation & 0x7FFFFFFF))
         return false;
-    const RowId id = RowId(bookmark);
+    const RowId id = RowId(bookmark & 0xFFFFFFFF);
     if (!d_->visible(id))
         return false;
     d_->bofFlag = d_->eofFlag = false;
@@ -1364,7 +1495,9 @@ void Table::edit() {
     }
     if (!d_->store->isLive(d_->cur))
         d_->fail("cannot edit: the current row was deleted");
-    d_->editBuf = d_->store->rows[d_->cur].values;
+    const Value* row = d_->store->row(d_->cur);
+    d_->editBuf.assign(row, row + d_->store->width);
+    d_->editGeneration = d_->store->generation;
     d_->editRow = d_->cur;
     d_->state = TableState::Edit;
 }
@@ -1386,6 +1519,8 @@ void Table::emptyTable() {
         d_->editBuf.clear();
     }
     d_->store->clear();
+    d_->generation = d_->store->generation;
+    d_->cur = kNoRow;
     d_->refreshFirst();
 }
 
@@ -1398,7 +1533,7 @@ void Table::setIndexName(std::string_view name) {
         d.indexFields.clear();
         d.active = nullptr;
     } else if (d.store) {
-        Index* ix = d.store->findIndex(name);
+        Index* ix = d.store->ready(d.store->findIndex(name));
         if (!ix)
             d.fail("index '" + std::string(name) + "' not found");
         d.active = ix;
@@ -1426,7 +1561,7 @@ void Table::setIndexFieldNames(std::string_view fields) {
     }
     if (d.store) {
         d.checkBrowse();
-        Index* ix = d.store->findAdhocIndex(fields);
+        Index* ix = d.store->ready(d.store->findAdhocIndex(fields));
         if (!ix)
             ix = d.store->addIndex(IndexDef{"", std::string(fields)}, true);
         d.active = ix;
@@ -1568,11 +1703,11 @@ void Table::setDetailFields(std::string fields) {
 
 bool Table::locate(std::string_view fields, const std::vector<Value>& values,
                    LocateOptions options) {
-    return d_->locate(fields, values, options);
+    return d_->locate(fields, values.data(), values.size(), options);
 }
 
 bool Table::locate(std::string_view field, const Value& value, LocateOptions options) {
-    return d_->locate(field, std::vector<Value>{value}, options);
+    return d_->locate(field, &value, 1, options);
 }
 
 void Table::cloneCursor(Table& source) {

@@ -163,6 +163,7 @@ public:
     // characters); text written to a number field must be a decimal number; SmallInt refuses
     // values outside -32768..32767. Throws ds::Error on a failed conversion (value unchanged).
     void setValue(const Value& v);
+    void setValue(Value&& v);
     void setAsString(std::string_view v) { setValue(Value(v)); }
     void setAsInteger(int v) { setValue(Value(v)); }
     void setAsBoolean(bool v) { setValue(Value(v)); }
@@ -200,14 +201,19 @@ private:
 // next() on the last row sets eof() and stays there; prior() on the first row sets bof().
 // In an empty view bof() and eof() are both true and fields read null. Moving, locating,
 // changing the index, filter or master link, append() and insert() first post a pending
-// edit (which may throw as post() does). close() discards a pending edit.
+// edit (which may throw as post() does). close() discards a pending edit. A current row
+// that stops matching the filter or master link (after a post) stays current until the
+// cursor moves; a current row deleted through another cursor reads null, and next() goes on
+// from where it stood.
 //
 // Calculated fields: each time a row becomes current (open, move, locate, post, cancel,
-// delete, master change) the calc handler runs once with all calculated fields null; its
-// values are then read from memory, never recomputed per field read. With autoCalcFields on,
-// it also runs after every field write while editing, and once when a new row starts.
+// delete, master change, a new row starting) the calc handler runs once with all calculated
+// fields null; its values are then read from memory, never recomputed per field read. With
+// autoCalcFields on, it also runs after every field write while editing.
 //
-// Unless a contract says otherwise, operations on a closed table throw ds::Error.
+// Unless a contract says otherwise, operations on a closed table throw ds::Error; bof(),
+// eof(), isEmpty(), recNo(), bookmark(), state() and field reads are safe on a closed table
+// (true, true, true, 0, noBookmark, Inactive, null).
 class Table {
 public:
     // A closed table with these declarations. Throws ds::Error when they contradict each
@@ -215,6 +221,7 @@ public:
     // width below 1, a default index that is not declared). Indexes naming unknown columns
     // are reported when the table opens.
     explicit Table(TableDef def = {});
+    // An open table bound to a file writes it, as close() does; a failure is ignored here.
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -248,15 +255,18 @@ public:
     void setFileName(std::filesystem::path path);
     const std::filesystem::path& fileName() const;
     // Closes the table (without saving) and loads `path`. Declared columns keep their types
-    // (file values are converted); columns only the file has are kept and saved again; a table
-    // without declarations takes its columns from the file and makes one field per column.
-    // On any failure (unreadable, malformed or truncated XML, unknown field type, a value
-    // that does not fit its column, a unique index violated by the file's rows) throws
-    // ds::FileError and the table stays closed with nothing loaded.
+    // (file values are converted, texts cut to the column's width); columns only the file has
+    // are kept and saved again; a table without declarations takes its columns from the file
+    // and makes one field per column. On any failure (unreadable, malformed or truncated XML,
+    // unknown field type, an attribute that names no field, a value its column's type cannot
+    // hold, a unique index violated by the file's rows) throws ds::FileError and the table
+    // stays closed with nothing loaded.
     void loadFromFile(const std::filesystem::path& path);
-    // Writes every row of the table (not only those the filter or master link shows) to
-    // `path`, or to fileName() when `path` is empty, through a temporary file and a rename.
-    // Throws ds::FileError when writing fails (the old file is left untouched).
+    // Writes every row of the table (not only those the filter or master link shows) in the
+    // order they were added, to `path`, or to fileName() when `path` is empty, through a
+    // temporary file and a rename. A pending edit is not part of it. XML cannot hold NUL: a
+    // NUL character in a text is written as U+FFFD. Throws ds::FileError when writing fails
+    // (the old file is left untouched).
     void saveToFile(const std::filesystem::path& path = {}) const;
     // The same as loadFromFile/saveToFile on a text in memory.
     void loadFromXml(std::string_view xml);
@@ -353,7 +363,8 @@ public:
     // partialKey a text field matches when it starts with the value. Uses the active index
     // (logarithmic) when it leads with the located fields, otherwise scans. Returns false
     // and leaves the cursor unchanged when nothing matches. Throws ds::Error for an unknown or
-    // calculated field, a value count that does not match, or a value that does not convert.
+    // calculated field, a value count that does not match (at most 16 fields), or a value
+    // that does not convert. Several values: locate("Group;Address", {2, 17}).
     bool locate(std::string_view fields, const std::vector<Value>& values,
                 LocateOptions options = {});
     bool locate(std::string_view field, const Value& value, LocateOptions options = {});

@@ -187,6 +187,62 @@ bool like(std::string_view s, std::string_view p, bool ci) {
     return pi == p.size();
 }
 
+bool contains(std::string_view s, std::string_view needle, bool ci) {
+    if (!ci || !isAscii(needle)) {
+        if (!ci)
+            return s.find(needle) != std::string_view::npos;
+        return like(s, std::string("%").append(needle).append("%"), true);
+    }
+    if (needle.empty())
+        return true;
+    if (needle.size() > s.size())
+        return false;
+    // ASCII needle: a non-ASCII byte of `s` never matches, so bytes can be compared directly.
+    const auto first = static_cast<unsigned char>(needle[0]);
+    const std::size_t last = s.size() - needle.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 'a' && b <= 'z')
+            b = static_cast<unsigned char>(b - 32);
+        if (b != first)
+            continue;
+        std::size_t j = 1;
+        for (; j < needle.size(); ++j) {
+            auto c = static_cast<unsigned char>(s[i + j]);
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<unsigned char>(c - 32);
+            if (c != static_cast<unsigned char>(needle[j]))
+                break;
+        }
+        if (j == needle.size())
+            return true;
+    }
+    return false;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix, bool ci) {
+    if (!ci)
+        return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+    return like(s, std::string("%").append(suffix), true);
+}
+
+std::string foldText(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    }
+    return out;
+}
+
+bool isAscii(std::string_view s) {
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 std::string foldName(std::string_view name) {
     std::string out(name);
     for (char& c : out) {

@@ -20,6 +20,13 @@ int compare(std::string_view a, std::string_view b, bool ci);
 bool equals(std::string_view a, std::string_view b, bool ci);
 bool startsWith(std::string_view s, std::string_view prefix, bool ci);
 
+// Whether `s` contains `needle`; with `ci`, `needle` must already be folded by foldText.
+bool contains(std::string_view s, std::string_view foldedNeedle, bool ci);
+bool endsWith(std::string_view s, std::string_view suffix, bool ci);
+// Upper case of the ASCII letters (what contains() expects of a case-insensitive needle).
+std::string foldText(std::string_view s);
+bool isAscii(std::string_view s);
+
 // SQL-style pattern: '%' any run of characters (also none), '_' exactly one character.
 bool like(std::string_view s, std::string_view pattern, bool ci);
 

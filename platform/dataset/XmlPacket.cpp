@@ -4,6 +4,7 @@
 #include "platform/dataset/TextUtil.h"
 #include "platform/dataset/ValueOps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
@@ -75,7 +76,7 @@ FieldDef fieldFromXml(const pugi::xml_node& f) {
         def.type = FieldType::Time;
     } else {
         bad("field '" + def.name + "' has the unsupported type '" + std::string(type) +
-            (subtype.empty() ? "" : "/" + std::string(subtype)) + "'");
+            (subtype.empty() ? std::string() : std::string("/").append(subtype)) + "'");
     }
     return def;
 }
@@ -164,6 +165,10 @@ void appendEscaped(std::string& out, std::string_view s) {
         case '"':
             rep = "&quot;";
             break;
+        case 0:
+            // XML cannot carry NUL, and a reader would end the value there: keep the rest.
+            rep = "\xEF\xBF\xBD";
+            break;
         default:
             if (c < 0x20) {
                 std::snprintf(buf, sizeof buf, "&#%u;", unsigned(c));
@@ -206,7 +211,7 @@ void appendCell(std::string& out, const Value& v) {
 
 } // namespace
 
-Packet parsePacket(std::string& buffer, const std::vector<FieldDef>& declared) {
+void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Store& store) {
     pugi::xml_document doc;
     const auto res = doc.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_escapes,
                                              pugi::encoding_utf8);
@@ -220,8 +225,8 @@ Packet parsePacket(std::string& buffer, const std::vector<FieldDef>& declared) {
     if (!fields)
         bad("METADATA/FIELDS is missing");
 
-    Packet packet;
-    packet.columns = declared;
+    std::vector<FieldDef>& columns = store.columns;
+    columns = declared;
     std::vector<FieldDef> fileCols;
     std::vector<std::string> attrNames;
     std::vector<int> target;       // file column -> packet column
@@ -237,15 +242,15 @@ Packet parsePacket(std::string& buffer, const std::vector<FieldDef>& declared) {
                 bad("attrname '" + a + "' is used twice");
         }
         int t = -1;
-        for (std::size_t i = 0; i < packet.columns.size() && t < 0; ++i) {
-            if (text_util::sameName(packet.columns[i].name, def.name))
+        for (std::size_t i = 0; i < columns.size() && t < 0; ++i) {
+            if (text_util::sameName(columns[i].name, def.name))
                 t = int(i);
         }
         if (t < 0) {
-            t = int(packet.columns.size());
-            packet.columns.push_back(def);
+            t = int(columns.size());
+            columns.push_back(def);
         }
-        const FieldDef& col = packet.columns[t];
+        const FieldDef& col = columns[std::size_t(t)];
         needConvert.push_back(col.type != def.type ||
                               (col.type == FieldType::Text && col.size < def.size));
         target.push_back(t);
@@ -257,11 +262,18 @@ Packet parsePacket(std::string& buffer, const std::vector<FieldDef>& declared) {
     for (std::size_t i = 0; i < attrNames.size(); ++i)
         byAttr.emplace(attrNames[i], int(i));
 
-    const std::size_t width = packet.columns.size();
+    const std::size_t width = columns.size();
+    const pugi::xml_node rowData = root.child("ROWDATA");
+    // A row takes at least ~8 bytes of text ("<ROW/>\n"): enough room without a counting pass.
+    const std::size_t estimate = std::min<std::size_t>(buffer.size() / 32 + 16, 1u << 22);
+    store.width = width;
+    store.cells.reserve(estimate * width);
+    store.rowState.reserve(estimate);
+    store.natural.reserve(estimate);
     std::size_t rowNo = 0;
-    for (const pugi::xml_node row : root.child("ROWDATA").children("ROW")) {
+    for (const pugi::xml_node row : rowData.children("ROW")) {
         ++rowNo;
-        std::vector<Value> values(width);
+        Value* values = store.appendLoadedRow();
         std::size_t expect = 0; // rows written by us list attributes in column order
         for (const pugi::xml_attribute a : row.attributes()) {
             int fc = -1;
@@ -281,18 +293,16 @@ Packet parsePacket(std::string& buffer, const std::vector<FieldDef>& declared) {
             expect = std::size_t(fc) + 1;
             Value v = parseCell(a.value(), fileCols[fc], rowNo);
             if (needConvert[fc]) {
-                const FieldDef& col = packet.columns[target[fc]];
+                const FieldDef& col = columns[std::size_t(target[std::size_t(fc)])];
                 try {
                     v = value_ops::convert(v, col.type, col.size);
                 } catch (const Error& e) {
                     bad("row " + std::to_string(rowNo) + ", field '" + col.name + "': " + e.what());
                 }
             }
-            values[target[fc]] = std::move(v);
+            values[target[std::size_t(fc)]] = std::move(v);
         }
-        packet.rows.push_back(std::move(values));
     }
-    return packet;
 }
 
 std::string writePacket(const Store& store) {
@@ -305,7 +315,7 @@ std::string writePacket(const Store& store) {
         const FieldDef& c = store.columns[i];
         std::string attr = c.name;
         if (!validXmlName(attr))
-            attr = "F" + std::to_string(i + 1) + "_";
+            attr = std::string("F").append(std::to_string(i + 1)).append("_");
         // A sanitized name must not collide with a real one.
         for (bool clash = true; clash;) {
             clash = false;
@@ -344,17 +354,17 @@ std::string writePacket(const Store& store) {
     }
     out += "</FIELDS><PARAMS/></METADATA><ROWDATA>\n";
     for (RowId id : store.natural) {
-        const Row& r = store.rows[id];
-        if (!r.live)
+        if (!store.isLive(id))
             continue;
+        const Value* r = store.row(id);
         out += "<ROW";
-        for (std::size_t i = 0; i < r.values.size(); ++i) {
-            if (r.values[i].isNull())
+        for (std::size_t i = 0; i < store.width; ++i) {
+            if (r[i].isNull())
                 continue;
             out += ' ';
             out += attrs[i];
             out += "=\"";
-            appendCell(out, r.values[i]);
+            appendCell(out, r[i]);
             out += '"';
         }
         out += "/>\n";

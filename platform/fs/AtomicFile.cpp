@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 namespace zd {
@@ -61,16 +59,29 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view d
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         throwErrno("cannot open " + path.string());
     }
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) {
-        throwErrno("cannot read " + path.string());
+    std::string out;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int err = errno;
+            ::close(fd);
+            throw std::system_error(err, std::generic_category(), "cannot read " + path.string());
+        }
+        out.append(chunk, static_cast<std::size_t>(n));
     }
-    return std::move(out).str();
+    ::close(fd);
+    return out;
 }
 
 } // namespace zd

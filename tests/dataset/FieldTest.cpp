@@ -100,6 +100,23 @@ TEST(DatasetValue, ConversionsAndRangeChecks) {
     EXPECT_EQ(t.fieldByName("Nr").asInteger(), 11);
 }
 
+TEST(DatasetValue, AutoIncrementFieldOverAnIntegerColumn) {
+    // The bus monitor declares its column Nr as an integer and numbers it through its field.
+    ds::Table t({.name = "cdsBusMonitor",
+                 .columns = {ds::integer("Nr"), ds::text("AName", 50)},
+                 .fields = {ds::text("AName", 20), ds::autoInc("Nr")}});
+    t.createDataSet();
+    addRow(t, {{"AName", "a"}});
+    addRow(t, {{"AName", "b"}});
+    EXPECT_EQ(t.fieldByName("Nr").asInteger(), 2);
+    ds::Table again({.name = "cdsBusMonitor",
+                     .columns = {ds::integer("Nr"), ds::text("AName", 50)},
+                     .fields = {ds::text("AName", 20), ds::autoInc("Nr")}});
+    again.loadFromXml(t.saveToXml());
+    addRow(again, {});
+    EXPECT_EQ(again.fieldByName("Nr").asInteger(), 3);
+}
+
 TEST(DatasetValue, FieldNamesIgnoreCaseAndUnknownNamesFail) {
     ds::Table t({.name = "cdsVSN", .fields = {ds::integer("ActionNR"), ds::integer("AGr")}});
     t.createDataSet();

@@ -54,6 +54,13 @@ TEST(DatasetFilter, Expressions) {
         {"Name like '%i_r%'", true, "C"},
         {"Name Like 'D_mmer%'", false, "A"},
         {"Name Like '%'", false, "ABCDEF"},
+        {"Name Like 'library'", true, "C"},
+        {"Name Like 'library'", false, ""},
+        {"Name Like '%HALL'", true, "A"},
+        {"Name Like '%HALL'", false, ""},
+        {"Name Like '%%'", false, "ABCDEF"},
+        {"Name not Like '%i%'", true, "EF"}, // O'Brien has an i
+        {"Group Like '3'", false, "ABD"},
         {"Name = 'O''Brien'", false, "D"},
         {"Name = ''", false, "EF"}, // a null text reads as the empty text
         {"Name is null", false, "F"},

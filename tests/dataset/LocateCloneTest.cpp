@@ -184,3 +184,29 @@ TEST(DatasetClone, CursorOnARowRemovedElsewhereMovesOn) {
     clone.next();
     EXPECT_EQ(current(clone), "AB2");
 }
+
+TEST(DatasetClone, EmptyingThroughOneCursorResetsTheOther) {
+    Lookup lookup;
+    ds::Table& t = lookup.t;
+    ds::Table clone({.name = "c"});
+    clone.cloneCursor(t);
+    clone.last();
+    const ds::Bookmark b = clone.bookmark();
+    ds::Table editor({.name = "e"});
+    editor.cloneCursor(t);
+    editor.edit();
+    editor.fieldByName("Name").setAsString("changed");
+
+    t.emptyTable();
+    EXPECT_TRUE(clone.isEmpty());
+    EXPECT_TRUE(clone.eof());
+    EXPECT_TRUE(clone.fieldByName("MemberID").isNull());
+    for (const char* id : {"N1", "N2", "N3", "N4"})
+        addRow(t, {{"MemberID", id}});
+    EXPECT_FALSE(clone.gotoBookmark(b)); // the old row is gone, whatever row took its number
+    clone.first();
+    EXPECT_EQ(current(clone), "N1");
+    EXPECT_THROW(editor.post(), ds::Error); // its row no longer exists
+    editor.cancel();
+    EXPECT_EQ(t.recordCount(), 4);
+}
