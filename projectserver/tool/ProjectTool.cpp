@@ -13,22 +13,27 @@ namespace fs = std::filesystem;
 namespace {
 
 void printUsage(std::ostream& os) {
-    os << "usage: zonedeck-project [--http] [--home DIR] [--verbose] COMMAND [ARGUMENTS]\n"
+    os << "usage: zonedeck-project [OPTIONS] COMMAND [ARGUMENTS]\n"
           "\ncommands:\n";
     for (const auto& c : toolCommands()) {
         std::string head =
             std::string(c.name) + (c.arguments.empty() ? "" : " ") + std::string(c.arguments);
-        head.resize(std::max<std::size_t>(head.size() + 2, 16), ' ');
+        head.resize(std::max<std::size_t>(head.size() + 2, 24), ' ');
         os << "  " << head << c.summary << "\n";
     }
     os << "\noptions:\n"
           "  --http        use the HTTP server of mrv.ini (HTTPHost, HTTPPort) instead of\n"
           "                TCP/IP (TCPHost, TCPPort)\n"
-          "  --home DIR    program folder with mrv.ini and LocalDir (default: the folder of\n"
-          "                this program)\n"
+          "  --home DIR    program folder with mrv.ini, LocalDir, Functions.ini and\n"
+          "                Flanks.ini (default: the folder of this program)\n"
           "  --verbose     also list files that were not transferred\n"
+          "  --json        members, actions, check: JSON instead of aligned text\n"
+          "  --csv         members, actions, check: CSV instead of aligned text\n"
+          "  --member ID   actions: only the actions of the member ID\n"
           "\nexit codes: 0 done; 1 the operation failed (server unreachable, a call or a file\n"
-          "write failed); 2 wrong arguments or a missing local folder\n";
+          "write failed), a file of the project folder could not be read, or check found\n"
+          "something; 2 wrong arguments, a missing local folder or a folder that cannot be\n"
+          "read\n";
 }
 
 fs::path fallbackDataDir() {
@@ -53,6 +58,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::optional<fs::path> home;
     bool http = false;
     bool verbose = false;
+    std::optional<OutputFormat> format;
+    std::optional<std::string> member;
+    unsigned optionsGiven = kNoOptions;
     std::vector<std::string> words;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -68,6 +76,23 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             http = true;
         } else if (a == "--verbose" || a == "-v") {
             verbose = true;
+        } else if (a == "--json" || a == "--csv") {
+            const OutputFormat f = a == "--json" ? OutputFormat::Json : OutputFormat::Csv;
+            if (format && *format != f) {
+                err << "zonedeck-project: --json and --csv exclude each other\n";
+                return kExitUsage;
+            }
+            format = f;
+            optionsGiven |= kFormatOptions;
+        } else if (a == "--member" && i + 1 < args.size()) {
+            member = args[++i];
+            optionsGiven |= kMemberOption;
+        } else if (a == "--member") {
+            err << "zonedeck-project: --member needs a member ID\n";
+            return kExitUsage;
+        } else if (a.starts_with("--member=")) {
+            member = a.substr(9);
+            optionsGiven |= kMemberOption;
         } else if (a == "--home" && i + 1 < args.size()) {
             home = args[++i];
         } else if (a.starts_with("--home=")) {
@@ -95,7 +120,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitUsage;
     }
     words.erase(words.begin());
-    if (words.size() != command->argumentCount) {
+    if ((optionsGiven & ~command->options) != 0) {
+        err << "zonedeck-project: " << command->name << " does not take "
+            << ((optionsGiven & ~command->options & kFormatOptions) != 0 ? "--json or --csv"
+                                                                         : "--member")
+            << "\n";
+        return kExitUsage;
+    }
+    if (words.size() < command->minArguments || words.size() > command->maxArguments) {
         err << "zonedeck-project: usage: zonedeck-project " << command->name
             << (command->arguments.empty() ? "" : " ") << command->arguments << "\n";
         return kExitUsage;
@@ -112,6 +144,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     ToolContext context{home ? *home : defaultProgramFolder(executableDir),
                         http,
                         verbose,
+                        format.value_or(OutputFormat::Text),
+                        std::move(member),
                         std::move(words),
                         out,
                         err};
