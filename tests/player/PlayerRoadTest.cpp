@@ -177,6 +177,17 @@ TEST_F(PlayerRoad, SourceClickFillsTheItemList) {
     EXPECT_FALSE(form->panWaiting->isVisible());
     EXPECT_TRUE(form->lbChannels->isVisible());
 
+    // A click on the header sends nothing and still restarts the countdown.
+    form->SleepTimerTimer(form->SleepTimer);
+    ASSERT_LT(form->SleepTimerVar, 300);
+    const int requests = static_cast<int>(woonkamer().requests().size());
+    clickItem(0);
+    EXPECT_EQ(form->SleepTimerVar, 300);
+    form->imgNowPlayingClick(form->imgNowPlaying); // a request that surely goes out after it
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return woonkamer().requests().size() >= requests + 2; }, kWaitMs));
+    EXPECT_EQ(woonkamer().requests().at(requests).line, kQueryInfo);
+
     // Icons arrive in the background: every station gets its picture, the header none.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
