@@ -39,6 +39,7 @@ function(zd_library name)
 endfunction()
 
 # zd_test(NAME SOURCES... [LIBS ...] [QT])
+# QT gives the test an offscreen QApplication (tests/support/QtTestMain.cpp).
 # One GoogleTest executable per area, discovered by ctest when the tests run (not at build
 # time, where GUI tests would have no display).
 function(zd_test name)
@@ -47,6 +48,7 @@ function(zd_test name)
     target_link_libraries(${name} PRIVATE zd_options ${ARG_LIBS} GTest::gtest GTest::gmock)
     if(ARG_QT)
         set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+        target_link_libraries(${name} PRIVATE zd_qt_test_main)
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()

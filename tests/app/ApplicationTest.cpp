@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "app/MainForm.h"
 #include "app/PictureBox.h"
 #include "update/About.h"

@@ -1,6 +1,6 @@
 #include "app/MainForm.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "app/ActivityIndicator.h"
 #include "app/ClickArea.h"
 #include "app/PictureBox.h"

@@ -1,6 +1,6 @@
 #include "app/ProgramFolder.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "discovery/PlayerStore.h"
 #include "discovery/TDataModNP.h"
 #include "project/TDataModuleMRV.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,27 +20,6 @@ namespace ds = zd::ds;
 using zd::project::TDataModuleMRV;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("zd-discovery-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
 
 std::vector<std::string> filesIn(const fs::path& dir) {
     std::vector<std::string> names;

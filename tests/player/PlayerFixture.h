@@ -4,7 +4,7 @@
 // the three simulated players of the demo house, everything on loopback. The players live in
 // the test's own thread, so every wait below also runs them.
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "app/Application.h"
 #include "app/MainForm.h"
 #include "app/PlayerController.h"

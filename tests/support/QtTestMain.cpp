@@ -1,4 +1,8 @@
+// The main() of every test executable that needs Qt: an offscreen QApplication around the
+// GoogleTest run.
 #include <QApplication>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,12 +21,15 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 } // namespace
 
 int main(int argc, char** argv) {
-    // ctest discovers the tests at build time, where there is no display.
+    // ctest lists the tests without a display; nothing is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     defaultHandler = qInstallMessageHandler(quietHandler);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Tests talk to loopback servers only, never through a proxy from the environment.
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     return RUN_ALL_TESTS();
 }
