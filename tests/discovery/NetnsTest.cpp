@@ -1,7 +1,10 @@
 // The search with the real profile (multicast M-SEARCH to 239.255.255.250:1900, status page on
-// port 80) against a simulated player, inside a network namespace of its own so that nothing
-// reaches a real network. Needs root; skipped otherwise, except under CI, where it must run.
+// port 80, then the top-level request on control port 4747) against a simulated player, inside a
+// network namespace of its own so that nothing reaches a real network. Needs root; skipped
+// otherwise, except under CI, where it must run.
 
+#include "control/ControlClient.h"
+#include "control/RequestCatalogue.h"
 #include "discovery/PlayerDiscovery.h"
 #include "tools/player-sim/Player.h"
 
@@ -148,4 +151,22 @@ TEST(PlayerSearchNetns, InsideTheNamespace) {
     EXPECT_EQ(spy.at(0).at(2).toString(), QStringLiteral("Woonkamer"));
     EXPECT_EQ(player.searchesAnswered(), 1);
     EXPECT_EQ(player.httpPaths(), QList<QByteArray>{"/home.fcgi"});
+
+    // The zone found is reached on the real control port, and its top-level answer routed.
+    ASSERT_EQ(real.controlPort, 4747);
+    zd::ControlClient control(real.controlPort);
+    QTimer dataTimer;
+    const QString zone = spy.at(0).at(0).toString();
+    control.send(zone, zd::RequestCatalogue::BrowseTopLevel());
+    bool topLevel = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            control.tick(dataTimer, [&](zd::AnswerHandler h) {
+                topLevel = topLevel || h == zd::AnswerHandler::LoadTopLevel;
+            });
+            return topLevel;
+        },
+        10000));
+    ASSERT_FALSE(player.requestLines().isEmpty());
+    EXPECT_EQ(player.requestLines().first().toStdString(), zd::RequestCatalogue::BrowseTopLevel());
 }
