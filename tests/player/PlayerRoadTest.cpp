@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 #include <set>
 
 namespace {
@@ -312,16 +313,19 @@ TEST_F(PlayerRoad, TransportMuteAndVolumeSendTheirLines) {
     EXPECT_FALSE(form->imgStop->isVisible());
 
     struct Case {
-        void (TMainForm::*click)(QObject*);
+        std::function<void()> click;
         QByteArray line;
     };
     const Case cases[] = {
-        {&TMainForm::imgPlayClick, R"({"url" : "/stable/av/play" , "method" : "invoke"})"},
-        {&TMainForm::imgPauseClick, R"({"url" : "/stable/av/pause" , "method" : "invoke"})"},
-        {&TMainForm::imgStopClick, R"({"url" : "/stable/av/stop" , "method" : "invoke"})"},
+        {[&] { form->imgPlayClick(nullptr); },
+         R"({"url" : "/stable/av/play" , "method" : "invoke"})"},
+        {[&] { form->imgPauseClick(nullptr); },
+         R"({"url" : "/stable/av/pause" , "method" : "invoke"})"},
+        {[&] { form->imgStopClick(nullptr); },
+         R"({"url" : "/stable/av/stop" , "method" : "invoke"})"},
     };
     for (const Case& c : cases) {
-        (form->*c.click)(nullptr);
+        c.click();
         EXPECT_TRUE(waitForRequest(woonkamer(), c.line)) << c.line.toStdString();
     }
 
