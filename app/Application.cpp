@@ -4,6 +4,7 @@
 #include "app/PictureBox.h"
 #include "app/PlayerController.h"
 #include "app/ProgramFolder.h"
+#include "app/QuitOnSignal.h"
 #include "discovery/TDataModNP.h"
 #include "platform/net/BuildConfig.h"
 #include "project/TDataModuleMRV.h"
@@ -160,6 +161,7 @@ int runZonedeck(int argc, char** argv) {
 
     try {
         Application zonedeck(options, folder);
+        const QuitOnSignal quitOnSignal;
         return zonedeck.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zonedeck: %s\n", e.what());
