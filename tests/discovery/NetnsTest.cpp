@@ -3,6 +3,8 @@
 // network namespace of its own so that nothing reaches a real network. Needs root; skipped
 // otherwise, except under CI, where it must run.
 
+#include "tests/support/Netns.h"
+
 #include "control/ControlClient.h"
 #include "control/RequestCatalogue.h"
 #include "discovery/PlayerDiscovery.h"
@@ -20,48 +22,6 @@
 namespace {
 
 constexpr const char* kChildFlag = "ZD_DISCOVERY_NETNS_CHILD";
-
-int ip(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("ip"), args);
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-// A network namespace with only its loopback, up and routing multicast; deleted with the
-// object, whatever happened in between.
-class Namespace {
-public:
-    explicit Namespace(QString name) : name_(std::move(name)) {
-        created_ = ip({QStringLiteral("netns"), QStringLiteral("add"), name_}) == 0;
-        ready_ = created_ && inside(QStringLiteral("link set lo up")) &&
-                 inside(QStringLiteral("link set lo multicast on")) &&
-                 inside(QStringLiteral("route add 224.0.0.0/4 dev lo src 127.0.0.1"));
-    }
-    ~Namespace() {
-        if (created_) {
-            ip({QStringLiteral("netns"), QStringLiteral("del"), name_});
-        }
-    }
-    Namespace(const Namespace&) = delete;
-    Namespace& operator=(const Namespace&) = delete;
-
-    bool ready() const { return ready_; }
-    const QString& name() const { return name_; }
-
-private:
-    bool inside(const QString& args) {
-        return ip(QStringList{QStringLiteral("-n"), name_} + args.split(QLatin1Char(' '))) == 0;
-    }
-
-    QString name_;
-    bool created_ = false;
-    bool ready_ = false;
-};
 
 bool underCi() {
     return qEnvironmentVariable("CI") == QStringLiteral("true");
@@ -88,28 +48,16 @@ TEST(PlayerSearchNetns, MulticastSearchWithTheRealProfile) {
     if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()) {
         SKIP_OR_FAIL_UNDER_CI("needs the ip command (iproute2)");
     }
-    Namespace ns(QStringLiteral("zddisc") + QString::number(::getpid()));
+    zd::test::Namespace ns(QStringLiteral("zddisc") + QString::number(::getpid()));
     if (!ns.ready()) {
         SKIP_OR_FAIL_UNDER_CI("ip netns add / link / route failed (no permission here?)");
     }
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildFlag), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("ip"),
-                {QStringLiteral("netns"), QStringLiteral("exec"), ns.name(),
-                 QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=PlayerSearchNetns.InsideTheNamespace")});
-    const bool finished = child.waitForFinished(60000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    const std::string output = child.readAll().toStdString();
-    ASSERT_TRUE(finished) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
+    const auto run =
+        ns.runThisTest(kChildFlag, QStringLiteral("PlayerSearchNetns.InsideTheNamespace"));
+    const std::string& output = run.output;
+    ASSERT_TRUE(run.finished) << output;
+    EXPECT_EQ(run.exitCode, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 

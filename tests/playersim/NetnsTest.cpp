@@ -1,6 +1,8 @@
 // The responder on the real SSDP group and ports, inside a network namespace of its own so
 // that nothing reaches a real network. Needs root; skipped otherwise.
 
+#include "tests/support/Netns.h"
+
 #include "Clients.h"
 #include "Cutting.h"
 #include "tools/player-sim/Player.h"
@@ -18,34 +20,6 @@ namespace {
 
 constexpr const char* kChildFlag = "ZD_SIM_NETNS_CHILD";
 
-int run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("ip"), args);
-    if (!p.waitForFinished(10000))
-        return -1;
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-class Namespace {
-public:
-    explicit Namespace(QString name) : name_(std::move(name)) {
-        ok_ = run({QStringLiteral("netns"), QStringLiteral("add"), name_}) == 0;
-    }
-    ~Namespace() {
-        if (ok_)
-            run({QStringLiteral("netns"), QStringLiteral("del"), name_});
-    }
-    bool ok() const { return ok_; }
-    const QString& name() const { return name_; }
-    bool ip(const QString& args) {
-        return run(QStringList{QStringLiteral("-n"), name_} + args.split(QLatin1Char(' '))) == 0;
-    }
-
-private:
-    QString name_;
-    bool ok_ = false;
-};
-
 } // namespace
 
 TEST(PlayerSimNetns, MulticastSearchOnTheRealPorts) {
@@ -54,24 +28,13 @@ TEST(PlayerSimNetns, MulticastSearchOnTheRealPorts) {
     if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
         GTEST_SKIP() << "needs root and iproute2 to create a network namespace";
 
-    Namespace ns(QStringLiteral("zdsim") + QString::number(::getpid()));
-    ASSERT_TRUE(ns.ok());
-    ASSERT_TRUE(ns.ip(QStringLiteral("link set lo up")));
-    ASSERT_TRUE(ns.ip(QStringLiteral("link set lo multicast on")));
-    ASSERT_TRUE(ns.ip(QStringLiteral("route add 224.0.0.0/4 dev lo src 127.0.0.1")));
+    zd::test::Namespace ns(QStringLiteral("zdsim") + QString::number(::getpid()));
+    ASSERT_TRUE(ns.ready());
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildFlag), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("ip"),
-                {QStringLiteral("netns"), QStringLiteral("exec"), ns.name(),
-                 QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=PlayerSimNetns.InsideNamespace")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const auto run = ns.runThisTest(kChildFlag, QStringLiteral("PlayerSimNetns.InsideNamespace"));
+    ASSERT_TRUE(run.finished) << run.output;
+    const QByteArray output = QByteArray::fromStdString(run.output);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
