@@ -4,14 +4,23 @@ add_library(zd_options INTERFACE)
 target_compile_features(zd_options INTERFACE cxx_std_20)
 target_include_directories(zd_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(zd_options INTERFACE
-    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+    -Wold-style-cast -Woverloaded-virtual -Wcast-qual)
+# Warnings are errors for our own code; third-party headers come in as system headers.
+option(ZD_WERROR "Treat warnings in the project's own code as errors" ON)
+if(ZD_WERROR)
+    target_compile_options(zd_options INTERFACE -Werror)
+endif()
 target_compile_definitions(zd_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_KEYWORDS
     QT_NO_URL_CAST_FROM_STRING
-    QT_USE_QSTRINGBUILDER)
+    QT_USE_QSTRINGBUILDER
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_STRICT_ITERATORS
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_AUTOMOC OFF)
