@@ -1,6 +1,7 @@
 // Figures of the player controller against the demo house's simulated players on loopback
 // (the players run on a thread of their own, so their work does not count on the UI thread):
-//   1. zone click -> source buttons enabled
+//   1. zone click -> source buttons enabled; zone click -> top level, now playing and volume
+//      all shown (the three answers of one zone click)
 //   2. source answer of 1,000 entries -> item list shown (over the socket)
 //   3. answer of 10,000 entries -> item list shown (handed to LoadLibraryLevel directly: the
 //      line is about 1 MB, ten times the control connection's line limit)
@@ -154,14 +155,18 @@ int main(int argc, char** argv) {
     bool reset = false;
     QObject::connect(&player.items(), &QAbstractItemModel::modelReset, [&] { reset = true; });
 
-    // --- 1. zone click -> source buttons enabled ---
+    // --- 1. zone click -> source buttons enabled, and -> all three answers shown ---
     Stats zoneToButtons;
+    Stats zoneToAll;
     Stats zoneTick;
     for (int i = 0; i < 30; ++i) {
         for (QPushButton* b :
              {form.btnLibrary, form.btnTuneIn, form.btnBluetooth, form.btnLineIn}) {
             b->setEnabled(false);
         }
+        // The info and volume answers are shown in the tick that stores them.
+        player.control().state().NowPlOriginal.clear();
+        player.control().state().VolumeOriginal.clear();
         // A user clicks at any moment of the 200 ms poll, not right after a tick.
         QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(200)));
         Clock c;
@@ -176,6 +181,11 @@ int main(int argc, char** argv) {
         });
         zoneToButtons.add(msSince(c));
         zoneTick.add(tickOfAnswer);
+        runUntil([&] {
+            return !player.control().state().NowPlOriginal.empty() &&
+                   !player.control().state().VolumeOriginal.empty();
+        });
+        zoneToAll.add(msSince(c));
     }
 
     // --- 2. source answer of 1,000 entries -> list shown ---
@@ -289,6 +299,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     zoneToButtons.print("zone click -> source buttons enabled (incl. poll wait)");
     zoneTick.print("  of which the tick handling the top-level answer");
+    zoneToAll.print("zone click -> top level, now playing and volume shown");
     thousand.print("1,000-entry answer: its tick -> list painted");
     tenThousand.print("10,000-entry answer: LoadLibraryLevel -> list painted");
     scroll.print("10,000 entries: scroll to the end and paint");
