@@ -10,6 +10,7 @@
 // Prints one line per figure. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "app/Application.h"
+#include "app/BrowseController.h"
 #include "app/MainForm.h"
 #include "app/PlayerController.h"
 #include "browse/IconLoader.h"
@@ -143,15 +144,15 @@ int main(int argc, char** argv) {
         fail("no Woonkamer");
     }
 
-    // Every poll tick is timed; `tickMs` holds the last one.
-    double tickMs = 0;
-    const auto tick = form.hooks().dataTimerTimer;
-    form.hooks().dataTimerTimer = [&] {
-        Clock c;
-        c.start();
-        tick();
-        tickMs = msSince(c);
+    // Every poll tick that reads a line is timed by the connection itself.
+    const auto tickMsOfLastLine = [&] {
+        return static_cast<double>(player.control().lastLineTickNsecs()) / 1e6;
     };
+    // Poll-only (today's behaviour: answers wait for the 200 ms beat) or answers handled as
+    // they arrive; both are measured in the same run.
+    const bool pollOnly = argc > 1 && std::string(argv[1]) == "--poll-only";
+    player.control().setTickOnArrival(!pollOnly);
+    std::printf("answer poll: %s\n", pollOnly ? "poll only (200 ms beat)" : "ticks on arrival");
     bool reset = false;
     QObject::connect(&player.items(), &QAbstractItemModel::modelReset, [&] { reset = true; });
 
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
         double tickOfAnswer = 0;
         runUntil([&] {
             if (form.btnLibrary->isEnabled() && tickOfAnswer == 0) {
-                tickOfAnswer = tickMs;
+                tickOfAnswer = tickMsOfLastLine();
             }
             return form.btnLibrary->isEnabled();
         });
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
                 Clock c;
                 c.start();
                 form.lbChannels->viewport()->repaint();
-                listTick = tickMs + msSince(c);
+                listTick = tickMsOfLastLine() + msSince(c);
             }
             return reset;
         });
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
         player.control().state().TopLevelString = big;
         Clock c;
         c.start();
-        player.LoadLibraryLevel();
+        player.browse().LoadLibraryLevel();
         form.lbChannels->viewport()->repaint();
         tenThousand.add(msSince(c));
         Clock s;
