@@ -13,6 +13,7 @@
 #include "app/BrowseController.h"
 #include "app/MainForm.h"
 #include "app/PlayerController.h"
+#include "app/PlayerStates.h"
 #include "browse/IconLoader.h"
 #include "browse/ItemListModel.h"
 #include "control/ControlClient.h"
@@ -161,10 +162,8 @@ int main(int argc, char** argv) {
     Stats zoneToAll;
     Stats zoneTick;
     for (int i = 0; i < 30; ++i) {
-        for (QPushButton* b :
-             {form.btnLibrary, form.btnTuneIn, form.btnBluetooth, form.btnLineIn}) {
-            b->setEnabled(false);
-        }
+        // The source buttons show the level state: switched off there.
+        program.States().level.setSources(true, zd::SourceButtons{});
         // The info and volume answers are shown in the tick that stores them.
         player.control().state().NowPlOriginal.clear();
         player.control().state().VolumeOriginal.clear();
@@ -257,10 +256,8 @@ int main(int argc, char** argv) {
     Stats allIcons;
     for (int i = 0; i < 5; ++i) {
         // A fresh connection stands (zone click), then the player sends the level.
-        for (QPushButton* b :
-             {form.btnLibrary, form.btnTuneIn, form.btnBluetooth, form.btnLineIn}) {
-            b->setEnabled(false);
-        }
+        // The source buttons show the level state: switched off there.
+        program.States().level.setSources(true, zd::SourceButtons{});
         form.lbZonesItemClick(form.lbZones, zone);
         runUntil([&] { return form.btnLibrary->isEnabled(); });
         runUntil([&] { return !player.icons().busy(); });
