@@ -145,10 +145,19 @@ int main(int argc, char** argv) {
         fail("no Woonkamer");
     }
 
-    // Every poll tick that reads a line is timed by the connection itself.
-    const auto tickMsOfLastLine = [&] {
-        return static_cast<double>(player.control().lastLineTickNsecs()) / 1e6;
-    };
+    // Every poll tick that reads a line is timed by the connection itself; `tickMs` holds the
+    // last one, `sourcesTickMs` the one that enabled the source buttons.
+    double tickMs = 0;
+    bool sourcesShown = false;
+    double sourcesTickMs = 0;
+    QObject::connect(&player.control(), &zd::ControlClient::lineTicked, [&](qint64 nsecs) {
+        tickMs = static_cast<double>(nsecs) / 1e6;
+        if (sourcesShown && sourcesTickMs == 0) {
+            sourcesTickMs = tickMs;
+        }
+    });
+    QObject::connect(&program.States().level, &zd::LevelState::sourcesChanged,
+                     [&] { sourcesShown = true; });
     // Poll-only (today's behaviour: answers wait for the 200 ms beat) or answers handled as
     // they arrive; both are measured in the same run.
     const bool pollOnly = argc > 1 && std::string(argv[1]) == "--poll-only";
@@ -171,16 +180,13 @@ int main(int argc, char** argv) {
         QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(200)));
         Clock c;
         c.start();
+        sourcesShown = false;
+        sourcesTickMs = 0;
         form.lbZonesItemClick(form.lbZones, zone);
-        double tickOfAnswer = 0;
-        runUntil([&] {
-            if (form.btnLibrary->isEnabled() && tickOfAnswer == 0) {
-                tickOfAnswer = tickMsOfLastLine();
-            }
-            return form.btnLibrary->isEnabled();
-        });
+        runUntil([&] { return form.btnLibrary->isEnabled(); });
         zoneToButtons.add(msSince(c));
-        zoneTick.add(tickOfAnswer);
+        runUntil([&] { return sourcesTickMs > 0; });
+        zoneTick.add(sourcesTickMs);
         runUntil([&] {
             return !player.control().state().NowPlOriginal.empty() &&
                    !player.control().state().VolumeOriginal.empty();
@@ -199,7 +205,7 @@ int main(int argc, char** argv) {
                 Clock c;
                 c.start();
                 form.lbChannels->viewport()->repaint();
-                listTick = tickMsOfLastLine() + msSince(c);
+                listTick = tickMs + msSince(c);
             }
             return reset;
         });
