@@ -72,7 +72,7 @@ Application::Application(StartOptions options, std::filesystem::path programFold
     h.check4Update = [this](const QString& app, int release) {
         updateCheck_->Check4Update(app, release);
     };
-    h.updateReady = [this] { return updateCheck_->UpdateReady; };
+    h.updateReady = [this] { return updateCheck_->checker().UpdateReady; };
     h.startTheDownload = [this] { updateCheck_->StartTheDownload(); };
     h.showUpdateCheck = [this] {
         centreOn(*updateCheck_, *mainForm_);

@@ -1,8 +1,8 @@
 #include "app/Application.h"
 
-#include "tests/support/TempDir.h"
 #include "app/MainForm.h"
 #include "app/PictureBox.h"
+#include "tests/support/TempDir.h"
 #include "update/About.h"
 #include "update/UpdateCheck.h"
 
@@ -21,9 +21,9 @@ TEST(Application, WiresTheUpdateCheckIntoTheWindow) {
     EXPECT_EQ(app.UpdateCheck().checkState(), TUpdateCheck::CheckState::NotStarted);
 
     EXPECT_FALSE(form.hooks().updateReady());
-    app.UpdateCheck().UpdateReady = true;
+    app.UpdateCheck().checker().UpdateReady = true;
     EXPECT_TRUE(form.hooks().updateReady());
-    app.UpdateCheck().UpdateReady = false;
+    app.UpdateCheck().checker().UpdateReady = false;
 
     // The first tick shows the verdict once and stops the timer; a check that has not
     // finished is shown as unknown, with neither image.
