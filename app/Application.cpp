@@ -104,10 +104,11 @@ Application::~Application() {
 }
 
 void centreOn(QWidget& dialog, const QWidget& window) {
+    // Client areas, not frames: a dialog not shown yet has no frame to measure.
     dialog.adjustSize();
-    QRect frame = dialog.frameGeometry();
-    frame.moveCenter(window.frameGeometry().center());
-    dialog.move(frame.topLeft());
+    QRect area = dialog.geometry();
+    area.moveCenter(window.geometry().center());
+    dialog.setGeometry(area);
 }
 
 void Application::startDemo() {
