@@ -160,8 +160,10 @@ int runZonedeck(int argc, char** argv) {
         programFolderInputs(QApplication::applicationDirPath().toStdString(), home));
 
     try {
-        Application zonedeck(options, folder);
+        // Made first and so gone last: a second signal while the objects are destroyed (Ctrl+C
+        // twice, `timeout` signalling the whole process group) must not end the close halfway.
         const QuitOnSignal quitOnSignal;
+        Application zonedeck(options, folder);
         return zonedeck.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zonedeck: %s\n", e.what());
