@@ -13,6 +13,7 @@
 #include "update/UpdateCheck.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <stdexcept>
@@ -146,6 +147,9 @@ int runZonedeck(int argc, char** argv) {
 
     QApplication app(argc, argv);
     nameApplication();
+    // The desktop matches the window to its menu entry by this name (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("zonedeck"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zonedeck/app.svg")));
     // Screen orientations only matter on devices that rotate; a desktop has nothing to allow.
 
     StartOptionsParser parser;
