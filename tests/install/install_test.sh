@@ -97,27 +97,37 @@ fi
 bin=$root/usr/bin
 export XDG_DATA_HOME=$work/xdg HOME=$work/home QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
-run=(timeout --preserve-status 3 "$bin/zonedeck" --demo)
 before=$(ls -A "$bin")
-status=0
 if [ "$(id -u)" -eq 0 ]; then
     if ! unshare --mount true 2>/dev/null; then
         echo "SKIP: root without mount namespaces cannot make bin/ read-only" >&2
         exit 77
     fi
-    unshare --mount sh -c 'mount --bind -o ro "$1" "$1" && shift && exec "$@"' sh "$bin" \
-        "${run[@]}" >"$work/run.log" 2>&1 || status=$?
+    # unshare and sh exec, so the program keeps the pid started here.
+    unshare --mount sh -c 'mount --bind -o ro "$1" "$1" && exec "$1/zonedeck" --demo' sh "$bin" \
+        >"$work/run.log" 2>&1 &
 else
     chmod a-w "$bin"
-    "${run[@]}" >"$work/run.log" 2>&1 || status=$?
-    chmod u+w "$bin"
+    "$bin/zonedeck" --demo >"$work/run.log" 2>&1 &
 fi
+pid=$!
+# Running once the window is shown: it then opens the player store.
+store=$XDG_DATA_HOME/zonedeck/NuvoPlayers.xml
+for _ in $(seq 300); do
+    [ -f "$store" ] || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.1
+done
+[ -f "$store" ] || fail "installed zonedeck --demo did not open its store in \$XDG_DATA_HOME/zonedeck"
+kill -TERM "$pid" 2>/dev/null || true
+status=0
+wait "$pid" || status=$?
+chmod u+w "$bin"
 if [ "$status" -ne 0 ]; then
     cat "$work/run.log" >&2
     fail "installed zonedeck --demo ended with status $status"
 fi
+[ ! -e "$store" ] || fail "the store of the run is left in \$XDG_DATA_HOME/zonedeck"
 [ "$(ls -A "$bin")" = "$before" ] || fail "zonedeck wrote beside itself: $(ls -A "$bin" | tr '\n' ' ')"
-[ -d "$XDG_DATA_HOME/zonedeck" ] || fail "zonedeck did not use \$XDG_DATA_HOME/zonedeck"
 "$bin/zonedeck-project" --help >/dev/null || fail "installed zonedeck-project --help"
 
 if [ "$failures" -ne 0 ]; then
