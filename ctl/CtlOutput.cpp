@@ -102,17 +102,20 @@ void CtlOutput::transport(const FoundPlayer& zone, const QString& command) {
     }
 }
 
-void CtlOutput::volume(const FoundPlayer& zone, const QString& command, const VolumeInfo& volume) {
+void CtlOutput::volume(const FoundPlayer& zone, const QString& command, int level,
+                       std::optional<bool> muted) {
     if (json_) {
         QJsonObject o = zoneObject(zone);
         o.insert(QStringLiteral("command"), command);
-        o.insert(QStringLiteral("volume"), volume.level);
-        o.insert(QStringLiteral("muted"), volume.muted);
+        o.insert(QStringLiteral("volume"), level);
+        o.insert(QStringLiteral("muted"), muted ? QJsonValue(*muted) : QJsonValue());
         json(o);
         return;
     }
-    text_ += QStringLiteral("Volume: ") + QString::number(volume.level) + QLatin1Char('\n');
-    text_ += QStringLiteral("Mute: ") + onOff(volume.muted) + QLatin1Char('\n');
+    text_ += QStringLiteral("Volume: ") + QString::number(level) + QLatin1Char('\n');
+    if (muted) {
+        text_ += QStringLiteral("Mute: ") + onOff(*muted) + QLatin1Char('\n');
+    }
 }
 
 void CtlOutput::entries(const FoundPlayer& zone, const QString& path,

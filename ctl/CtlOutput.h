@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,9 @@ public:
     void zones(const QList<FoundPlayer>& players);
     void nowPlaying(const FoundPlayer& zone, const NowPlaying& now, const QString& played = {});
     void transport(const FoundPlayer& zone, const QString& command);
-    void volume(const FoundPlayer& zone, const QString& command, const VolumeInfo& volume);
+    // `muted` is not known after a volume set without a query.
+    void volume(const FoundPlayer& zone, const QString& command, int level,
+                std::optional<bool> muted);
     void entries(const FoundPlayer& zone, const QString& path, const std::vector<BrowseRow>& rows);
     void error(const QString& zone, const QString& step, const QString& message);
 

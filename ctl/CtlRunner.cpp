@@ -205,20 +205,21 @@ void Runner::mute(PlayerSession& session) {
     const auto query =
         session.send(rq::QueryVolume(), QStringLiteral("volume"), AnswerHandler::ShowVolume);
     session.await(set);
-    out_.volume(session.zone(), command, cutVolume(session.await(query)));
+    const VolumeInfo volume = cutVolume(session.await(query));
+    out_.volume(session.zone(), command, volume.level, volume.muted);
 }
 
 void Runner::volume(PlayerSession& session) {
     int level = args_.volume.amount;
-    VolumeInfo now;
+    std::optional<bool> muted;
     if (args_.volume.kind != VolumeChange::Kind::Set) {
-        now = cutVolume(session.await(
+        const VolumeInfo now = cutVolume(session.await(
             session.send(rq::QueryVolume(), QStringLiteral("volume"), AnswerHandler::ShowVolume)));
         level = applyVolume(args_.volume, now.level);
+        muted = now.muted;
     }
     session.await(session.send(rq::SetVolume(level), QStringLiteral("set volume"), std::nullopt));
-    now.level = level;
-    out_.volume(session.zone(), QStringLiteral("volume"), now);
+    out_.volume(session.zone(), QStringLiteral("volume"), level, muted);
 }
 
 // browse and play-item: the clicks a user makes in the window, one per title of the path.

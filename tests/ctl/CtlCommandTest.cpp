@@ -215,7 +215,11 @@ TEST_F(CtlCommand, VolumeSetsALevelOrStepsFromTheReportedOne) {
         player(0).clearRequests();
         const RunResult r = run({"--json", "127.0.0.31", "volume", c.word});
         ASSERT_EQ(r.exitCode, 0) << c.word << ": " << r.err.toStdString();
-        EXPECT_EQ(json(r).value(QStringLiteral("volume")).toInt(), c.level) << c.word;
+        const QJsonObject o = json(r);
+        EXPECT_EQ(o.value(QStringLiteral("volume")).toInt(), c.level) << c.word;
+        // Mute is known only where the volume was asked for.
+        const bool asked = c.word.front() == '+' || c.word.front() == '-';
+        EXPECT_EQ(o.value(QStringLiteral("muted")).isBool(), asked) << c.word;
         EXPECT_EQ(lines(0), c.lines) << c.word;
         EXPECT_EQ(player(0).state().volume, c.level) << c.word;
     }
