@@ -224,3 +224,27 @@ TEST_F(CtlCommand, VolumeSetsALevelOrStepsFromTheReportedOne) {
         EXPECT_EQ(player(0).state().volume, c.level) << c.word;
     }
 }
+
+TEST(CtlOutputText, PlayerTextsCannotSteerTheTerminal) {
+    // An escape sequence in a title is printed harmless as text, and kept whole in JSON.
+    zd::BrowseRow row;
+    row.Title = "Evil\x1b[2JTitle\tTab";
+    row.Subtitle = "Caf\xc3\xa9";
+    row.Invoke = true;
+    row.HeaderFooter = false;
+    CtlOutput text(false);
+    text.entries({QStringLiteral("127.0.0.1"), {}, {}}, QString(), {row});
+    EXPECT_EQ(text.text(), QStringLiteral("playable\tEvil?[2JTitle?Tab\tCafé\n"));
+
+    CtlOutput js(true);
+    js.entries({QStringLiteral("127.0.0.1"), {}, {}}, QString(), {row});
+    const QJsonObject o = QJsonDocument::fromJson(js.text().toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("entries"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("title"))
+                  .toString(),
+              QStringLiteral("Evil\x1b[2JTitle\tTab"));
+    EXPECT_TRUE(o.value(QStringLiteral("zone")).isNull());
+}
