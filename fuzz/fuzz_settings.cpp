@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto check = zd::checkPlayerAddress(text);
-    if (check.ok == check.message.empty() || (check.ok && check.address.empty())) {
+    if (check.ok != check.message.empty() || (check.ok && check.address.empty())) {
         __builtin_trap();
     }
     if (const auto base = zd::serverBaseAddress(text); base && base->ends_with('/')) {
