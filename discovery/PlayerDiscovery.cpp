@@ -1,5 +1,6 @@
 #include "discovery/PlayerDiscovery.h"
 
+#include "discovery/ManualPlayers.h"
 #include "discovery/PlayerLookup.h"
 #include "discovery/SsdpProtocol.h"
 
@@ -259,6 +260,12 @@ void PlayerDiscovery::deliverFinished() {
 }
 
 void PlayerDiscovery::startManualLookups() {
+    if (!manualPlayersFile_.empty()) {
+        manualPlayers_.clear();
+        for (const std::string& address : ManualPlayers(manualPlayersFile_).addresses()) {
+            manualPlayers_.append(QString::fromStdString(address));
+        }
+    }
     QSet<QString> asked;
     for (const QString& address : manualPlayers_) {
         if (asked.contains(address.toLower())) {

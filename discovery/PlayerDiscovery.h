@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,12 @@ public:
     // next Start().
     void setManualPlayers(const QStringList& addresses) { manualPlayers_ = addresses; }
     const QStringList& manualPlayers() const { return manualPlayers_; }
+    // Reads the players set by hand from [Players] of `settingsFile` at every Start() instead
+    // (zd::ManualPlayers), so one added meanwhile is listed by the next search. An empty path
+    // goes back to the list of setManualPlayers.
+    void setManualPlayersFile(std::filesystem::path settingsFile) {
+        manualPlayersFile_ = std::move(settingsFile);
+    }
 
     // The interfaces a search to a multicast group goes out on: IPv4, up, not loopback,
     // able to multicast.
@@ -111,6 +118,7 @@ private:
     std::deque<std::unique_ptr<Lookup>> lookups_; // in arrival order
     std::vector<std::unique_ptr<Lookup>> manualLookups_;
     QStringList manualPlayers_;
+    std::filesystem::path manualPlayersFile_;
     // This search's zones so far: MACs claimed by an answer (upper case) and the addresses
     // listed for answers and for players set by hand.
     QSet<QString> claimedMacs_;

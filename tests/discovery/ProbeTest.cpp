@@ -2,7 +2,13 @@
 // loopback sockets, every refusal with its Dutch message.
 
 #include "Servers.h"
+#include "control/ControlClient.h"
+#include "control/RequestCatalogue.h"
+#include "discovery/ManualPlayers.h"
+#include "discovery/PlayerDiscovery.h"
 #include "discovery/PlayerProbe.h"
+#include "platform/fs/AtomicFile.h"
+#include "tests/support/TempDir.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -139,4 +145,63 @@ TEST(PlayerProbe, ANamelessPageGivesTheAddressAndANewCheckReplacesTheOld) {
     QTest::qWait(500);
     EXPECT_EQ(ok.count(), 1);
     EXPECT_EQ(failed.count(), 0);
+}
+
+// The road of "Player toevoegen..." without the window: the check, the save, the next search.
+TEST(PlayerProbe, APlayerAddedByHandIsSavedAndListedByEverySearch) {
+    const QString ip = QStringLiteral("127.0.0.97");
+    auto zolder = simulatedPlayer(ip.toStdString(), "Zolder", "0022F4A10097", 0);
+    ASSERT_TRUE(zolder->start()) << zolder->errorString().toStdString();
+    TempDir dir;
+    const std::string original = "; mine\r\n[AutoRefresh]\r\nTimer=60\r\n";
+    dir.write("mrvNuvo.ini", original);
+    const zd::ManualPlayers players(dir / "mrvNuvo.ini");
+    const zd::NetworkProfile profile = statusPageOn(zolder->httpPort());
+
+    // A bad address and one nobody answers on are refused, and nothing is written.
+    PlayerProbe probe(profile);
+    probe.setLimit(500);
+    QSignalSpy failed(&probe, &PlayerProbe::failed);
+    QSignalSpy ok(&probe, &PlayerProbe::succeeded);
+    for (const QString& bad : {QStringLiteral("http://127.0.0.97"), QStringLiteral("127.0.0.98")}) {
+        SCOPED_TRACE(bad.toStdString());
+        failed.clear();
+        probe.start(bad);
+        ASSERT_TRUE(failed.wait(3000));
+        EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+        EXPECT_EQ(zd::readWholeFile(dir / "mrvNuvo.ini"), original);
+    }
+
+    probe.start(ip);
+    ASSERT_TRUE(ok.wait(5000));
+    const zd::ManualPlayerChange saved = players.add(ok.at(0).at(0).toString().toStdString());
+    ASSERT_TRUE(saved.ok) << saved.message;
+    EXPECT_EQ(zd::readWholeFile(dir / "mrvNuvo.ini"),
+              original + "\r\n[Players]\r\nPlayer1=" + ip.toStdString() + "\r\n");
+
+    // A search that the player does not answer lists it, every time, without MAC.
+    zd::NetworkProfile noSearch = profile;
+    noSearch.ssdpTargets.clear();
+    zd::PlayerDiscovery discovery(noSearch);
+    discovery.setManualPlayersFile(dir / "mrvNuvo.ini");
+    QSignalSpy found(&discovery, &zd::PlayerDiscovery::playerFound);
+    for (int search = 1; search <= 2; ++search) {
+        SCOPED_TRACE(search);
+        discovery.Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return found.count() == search; }, 5000));
+        EXPECT_EQ(found.at(search - 1), (QList<QVariant>{ip, QString(), QStringLiteral("Zolder")}));
+    }
+    EXPECT_EQ(zolder->searchesAnswered(), 0);
+
+    // The zone is reached like any other: the top-level request on its control port.
+    zd::ControlClient control(zolder->controlPort());
+    control.send(ip, zd::RequestCatalogue::BrowseTopLevel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !zolder->requestLines().isEmpty(); }, 5000));
+    EXPECT_EQ(zolder->requestLines().first().toStdString(), zd::RequestCatalogue::BrowseTopLevel());
+
+    // Removed again: the next search does not list it.
+    ASSERT_TRUE(players.remove(ip.toStdString()).ok);
+    discovery.Start();
+    QTest::qWait(300);
+    EXPECT_EQ(found.count(), 2);
 }
