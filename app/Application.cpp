@@ -15,6 +15,7 @@
 #include "update/UpdateCheck.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <stdexcept>
@@ -154,6 +155,9 @@ int runZonedeck(int argc, char** argv) {
 
     QApplication app(argc, argv);
     nameApplication();
+    // The desktop matches the window to its menu entry by this name (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("zonedeck"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zonedeck/app.svg")));
     // Screen orientations only matter on devices that rotate; a desktop has nothing to allow.
 
     StartOptionsParser parser;
@@ -168,8 +172,10 @@ int runZonedeck(int argc, char** argv) {
         programFolderInputs(QApplication::applicationDirPath().toStdString(), home));
 
     try {
-        Application zonedeck(options, folder);
+        // Made first and so gone last: a second signal while the objects are destroyed (Ctrl+C
+        // twice, `timeout` signalling the whole process group) must not end the close halfway.
         const QuitOnSignal quitOnSignal;
+        Application zonedeck(options, folder);
         return zonedeck.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zonedeck: %s\n", e.what());
