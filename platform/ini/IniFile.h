@@ -46,6 +46,11 @@ public:
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
 
+    // Removes every line of `key` in the first `section` (the section header stays) and
+    // writes the file as writeString does. False, and nothing written, when there is no
+    // such key. Throws std::system_error when the file cannot be written.
+    bool deleteKey(std::string_view section, std::string_view key);
+
     // The whole text as it would be written.
     std::string text() const;
 
