@@ -4,7 +4,10 @@
 
 namespace zd {
 
-QString foldForFind(const QString& text) {
+namespace {
+
+// The whole rule, for any text.
+QString foldSlowly(const QString& text) {
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString bare;
     bare.reserve(decomposed.size());
@@ -19,6 +22,43 @@ QString foldForFind(const QString& text) {
         }
     }
     return std::move(bare).toCaseFolded();
+}
+
+// The rule works character by character (decomposition, dropping marks and simple case
+// folding all do), so the Latin characters labels mostly hold are folded once, ahead.
+constexpr char16_t kTableEnd = 0x0370; // Latin, IPA, spacing modifiers, combining marks
+
+const std::vector<QString>& latinFolds() {
+    static const std::vector<QString> table = [] {
+        std::vector<QString> folds(kTableEnd);
+        for (char16_t u = 0; u < kTableEnd; ++u) {
+            folds[u] = foldSlowly(QString(QChar(u)));
+        }
+        return folds;
+    }();
+    return table;
+}
+
+} // namespace
+
+QString foldForFind(const QString& text) {
+    const bool latin =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < kTableEnd; });
+    if (!latin) {
+        return foldSlowly(text);
+    }
+    const std::vector<QString>& folds = latinFolds();
+    QString folded;
+    folded.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            folded.append(QChar(u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u));
+        } else {
+            folded.append(folds[u]);
+        }
+    }
+    return folded;
 }
 
 FindFilterModel::FindFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
@@ -41,7 +81,7 @@ void FindFilterModel::setSourceModel(QAbstractItemModel* model) {
     // cleared) when the proxy filters the changed rows.
     if (model != nullptr) {
         sourceConnections_ << connect(model, &QAbstractItemModel::modelReset, this, [this] {
-            foldAll();
+            dropKeys();
             if (!text_.isEmpty()) {
                 text_.clear();
                 needle_.clear();
@@ -51,19 +91,19 @@ void FindFilterModel::setSourceModel(QAbstractItemModel* model) {
         sourceConnections_ << connect(model, &QAbstractItemModel::rowsInserted, this,
                                       [this](const QModelIndex& parent, int, int) {
                                           if (!parent.isValid()) {
-                                              foldAll();
+                                              refold();
                                           }
                                       });
         sourceConnections_ << connect(model, &QAbstractItemModel::rowsRemoved, this,
                                       [this](const QModelIndex& parent, int, int) {
                                           if (!parent.isValid()) {
-                                              foldAll();
+                                              refold();
                                           }
                                       });
         sourceConnections_ << connect(model, &QAbstractItemModel::rowsMoved, this,
-                                      [this] { foldAll(); });
+                                      [this] { refold(); });
         sourceConnections_ << connect(model, &QAbstractItemModel::layoutChanged, this,
-                                      [this] { foldAll(); });
+                                      [this] { refold(); });
         sourceConnections_ << connect(model, &QAbstractItemModel::dataChanged, this,
                                       [this](const QModelIndex& topLeft,
                                              const QModelIndex& bottomRight,
@@ -77,8 +117,8 @@ void FindFilterModel::setSourceModel(QAbstractItemModel* model) {
     const bool hadText = !text_.isEmpty();
     text_.clear();
     needle_.clear();
+    dropKeys();
     QSortFilterProxyModel::setSourceModel(model);
-    foldAll();
     invalidateRowsFilter();
     if (hadText) {
         Q_EMIT findTextChanged(text_);
@@ -91,9 +131,19 @@ void FindFilterModel::setFindText(const QString& text) {
     }
     const QString needle = foldForFind(text);
     text_ = text;
+    if (!needle.isEmpty()) {
+        foldAll();
+    }
     if (needle != needle_) {
+        // A longer text only removes rows; a shorter one brings many back, which one layout
+        // change does far faster than a row insertion for every gap.
+        const bool narrower = needle.contains(needle_);
         needle_ = needle;
-        invalidateRowsFilter();
+        if (narrower) {
+            invalidateRowsFilter();
+        } else {
+            invalidate();
+        }
     }
     Q_EMIT findTextChanged(text_);
 }
@@ -109,7 +159,23 @@ bool FindFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceP
     return foldedLabel(sourceRow).contains(needle_);
 }
 
+void FindFilterModel::dropKeys() {
+    keys_.clear();
+    keysFolded_ = false;
+}
+
+void FindFilterModel::refold() {
+    dropKeys();
+    if (!needle_.isEmpty()) {
+        foldAll();
+    }
+}
+
 void FindFilterModel::foldAll() {
+    if (keysFolded_) {
+        return;
+    }
+    keysFolded_ = true;
     keys_.clear();
     const QAbstractItemModel* model = sourceModel();
     const int rows = model != nullptr ? model->rowCount() : 0;
@@ -120,6 +186,9 @@ void FindFilterModel::foldAll() {
 }
 
 void FindFilterModel::foldRows(int first, int last) {
+    if (!keysFolded_) {
+        return;
+    }
     for (int row = std::max(first, 0); row <= last; ++row) {
         const auto at = static_cast<std::size_t>(row);
         if (at < keys_.size()) {

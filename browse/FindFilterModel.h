@@ -2,8 +2,9 @@
 
 // Type to find: narrows a list to the rows whose label contains the typed text, without regard
 // to letter case or accents ("bjork" finds "Björk", "CAFE" finds "Café"). The folded label of
-// every row is made once when the source's rows change (a new level), so that a keystroke only
-// compares. A new level (the source model reset) clears the find text.
+// every row is made once per level, when its first text is typed (a level nobody searches
+// costs nothing), so that a keystroke only compares. A new level (the source model reset) clears
+// the find text.
 
 #include <QList>
 #include <QSortFilterProxyModel>
@@ -40,12 +41,18 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    // The keys are folded when the first text of a level is typed, so that a level nobody
+    // searches costs nothing; dropKeys() forgets them when the rows change.
+    void dropKeys();
     void foldAll();
+    // Rows came, went or moved: the keys follow at once while a text narrows the list.
+    void refold();
     void foldRows(int first, int last);
     QString foldedLabel(int sourceRow) const;
 
     QList<QMetaObject::Connection> sourceConnections_;
     std::vector<QString> keys_; // folded label per source row
+    bool keysFolded_ = false;
     QString text_;
     QString needle_;
     bool clearedByReset_ = false;

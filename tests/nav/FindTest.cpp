@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QStringListModel>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -256,4 +257,42 @@ TEST_F(FindFieldTest, ALetterTypedInTheListIsNotAWindowShortcut) {
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_EQ(played.count(), 1);
     EXPECT_FALSE(field->isVisible());
+}
+
+TEST(FindFilter, RowsThatComeAndGoWhileNarrowedAreFoundByTheirOwnLabels) {
+    QStringListModel labels({QStringLiteral("Bj\u00f6rk - Post"), QStringLiteral("Debut - "),
+                             QStringLiteral("BJORK - Vespertine")});
+    FindFilterModel filter;
+    filter.setSourceModel(&labels);
+    filter.setFindText(QStringLiteral("bjork"));
+    ASSERT_EQ(filter.rowCount(), 2);
+
+    labels.insertRows(0, 2);
+    labels.setData(labels.index(0), QStringLiteral("Homogenic - "));
+    labels.setData(labels.index(1), QStringLiteral("Bj\u00f6rk Gu\u00f0mundsd\u00f3ttir - "));
+    EXPECT_EQ(shown(filter), (QStringList{QStringLiteral("Bj\u00f6rk Gu\u00f0mundsd\u00f3ttir - "),
+                                          QStringLiteral("Bj\u00f6rk - Post"),
+                                          QStringLiteral("BJORK - Vespertine")}));
+
+    labels.removeRows(1, 2);
+    EXPECT_EQ(shown(filter), QStringList{QStringLiteral("BJORK - Vespertine")});
+    labels.setData(labels.index(0), QStringLiteral("Bjork remixed - "));
+    EXPECT_EQ(shown(filter), (QStringList{QStringLiteral("Bjork remixed - "),
+                                          QStringLiteral("BJORK - Vespertine")}));
+}
+
+// Labels of Latin letters take a faster road through the folding; it must end where the
+// general one does. A CJK character (which folds to itself) sends a text down the general road.
+TEST(FindFilter, LatinLabelsFoldAsAnyOtherText) {
+    const QString cjk = QStringLiteral("\u4e00");
+    QStringList texts = {QStringLiteral("Bj\u00f6rk Gu\u00f0mundsd\u00f3ttir"),
+                         QStringLiteral("Cafe\u0301 \u00c6ON \u0132sselmeer \u017fs \u1e9e"),
+                         QStringLiteral("\u01c4 \u01f1 \u02b0 \u0345")};
+    for (char16_t u = 0; u < 0x0370; ++u) {
+        texts << QString(QChar(u));
+    }
+    for (const QString& text : texts) {
+        EXPECT_EQ(zd::foldForFind(text) + cjk, zd::foldForFind(text + cjk))
+            << text.toStdString();
+    }
 }
