@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zd {
 
@@ -39,6 +40,15 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
     }
     table_->resizeColumnsToContents();
     table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every row in sight: the list is short, and a help window that scrolls hides its end.
+    int height = table_->horizontalHeader()->height() + 2 * table_->frameWidth();
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        height += table_->rowHeight(row);
+    }
+    table_->setMinimumHeight(std::min(height, 720));
+    table_->setMinimumWidth(table_->columnWidth(0) + table_->columnWidth(1) +
+                            2 * table_->frameWidth() + 4);
 
     auto* close = new QPushButton(QStringLiteral("Sluiten"), this);
     close->setObjectName(QStringLiteral("btnClose"));
@@ -48,7 +58,6 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     layout->addWidget(close, 0, Qt::AlignRight);
-    resize(560, 480);
 }
 
 } // namespace zd
