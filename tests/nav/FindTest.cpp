@@ -292,7 +292,6 @@ TEST(FindFilter, LatinLabelsFoldAsAnyOtherText) {
         texts << QString(QChar(u));
     }
     for (const QString& text : texts) {
-        EXPECT_EQ(zd::foldForFind(text) + cjk, zd::foldForFind(text + cjk))
-            << text.toStdString();
+        EXPECT_EQ(zd::foldForFind(text) + cjk, zd::foldForFind(text + cjk)) << text.toStdString();
     }
 }
