@@ -64,6 +64,10 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
     }
 }
 
+IniFile::IniFile(std::filesystem::path path, FileSystem& fileSystem) : IniFile(std::move(path)) {
+    fileSystem_ = &fileSystem;
+}
+
 IniFile IniFile::fromText(std::string_view text) {
     IniFile ini;
     ini.parse(text);
@@ -274,7 +278,7 @@ void IniFile::save() const {
     if (path_.empty()) {
         return;
     }
-    writeFileAtomically(path_, text());
+    writeFileAtomically(path_, text(), fileSystem_ ? *fileSystem_ : currentFileSystem());
 }
 
 } // namespace zd
