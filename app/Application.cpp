@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/PictureBox.h"
 #include "app/PlayerController.h"
+#include "app/PlayerStates.h"
 #include "platform/fs/ProgramFolder.h"
 #include "app/QuitOnSignal.h"
 #include "app/SleepSetting.h"
@@ -45,16 +46,21 @@ Application::Application(StartOptions options, std::filesystem::path programFold
         startDemo();
     }
 
-    // --- 2. Main window (TMainForm) ---
-    mainForm_ = std::make_unique<TMainForm>(programFolder_, profile_, std::move(hooks));
+    // --- 2. Main window (TMainForm), bound to the state objects it shows ---
+    states_ = std::make_unique<PlayerStates>();
+    mainForm_ = std::make_unique<TMainForm>(programFolder_, profile_, *states_, std::move(hooks));
     MainFormHooks& h = mainForm_->hooks();
     // The window's player handlers: search, control connection, browsing, now playing.
-    player_ = std::make_unique<PlayerController>(*mainForm_, dataModuleMRV_->cdsNuvoPlayers,
-                                                 dataModuleMRV_->cdsNuvoFavorites, profile_);
+    player_ =
+        std::make_unique<PlayerController>(*mainForm_, *states_, dataModuleMRV_->cdsNuvoPlayers,
+                                           dataModuleMRV_->cdsNuvoFavorites, profile_);
 
     // --- 3. About box (TAbout) ---
     about_ = std::make_unique<TAbout>(UrlOpener{});
-    h.showAbout = [this] { about_->exec(); };
+    h.showAbout = [this] {
+        centreOn(*about_, *mainForm_);
+        about_->exec();
+    };
 
     // --- 4. Browse data module (TDataModNP) ---
     dataModNP_ = std::make_unique<TDataModNP>(*dataModuleMRV_, programFolder_);
@@ -75,9 +81,12 @@ Application::Application(StartOptions options, std::filesystem::path programFold
     h.check4Update = [this](const QString& app, int release) {
         updateCheck_->Check4Update(app, release);
     };
-    h.updateReady = [this] { return updateCheck_->UpdateReady; };
+    h.updateReady = [this] { return updateCheck_->checker().UpdateReady; };
     h.startTheDownload = [this] { updateCheck_->StartTheDownload(); };
-    h.showUpdateCheck = [this] { updateCheck_->exec(); };
+    h.showUpdateCheck = [this] {
+        centreOn(*updateCheck_, *mainForm_);
+        updateCheck_->exec();
+    };
     h.tiUpdateTimer = [this] {
         mainForm_->tiUpdate->stop();
         updateAreaShown_ = true;
@@ -95,11 +104,20 @@ Application::Application(StartOptions options, std::filesystem::path programFold
 Application::~Application() {
     mainForm_.reset();
     player_.reset();
+    states_.reset();
     updateCheck_.reset();
     dataModNP_.reset();
     about_.reset();
     dataModuleMRV_.reset();
     demo_.reset();
+}
+
+void centreOn(QWidget& dialog, const QWidget& window) {
+    // Client areas, not frames: a dialog not shown yet has no frame to measure.
+    dialog.adjustSize();
+    QRect area = dialog.geometry();
+    area.moveCenter(window.geometry().center());
+    dialog.setGeometry(area);
 }
 
 void Application::startDemo() {

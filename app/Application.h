@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+class QWidget;
 class TAbout;
 class TDataModNP;
 class TMainForm;
@@ -14,6 +15,7 @@ class TUpdateCheck;
 namespace zd {
 
 class PlayerController;
+struct PlayerStates;
 
 namespace project {
 class TDataModuleMRV;
@@ -57,8 +59,10 @@ public:
     TAbout& About() { return *about_; }
     TDataModNP& DataModNP() { return *dataModNP_; }
     TUpdateCheck& UpdateCheck() { return *updateCheck_; }
-    // The player controller behind the main window's handlers.
+    // The player controller behind the main window's handlers, and the state objects the
+    // window shows (also for other front ends).
     PlayerController& Player() { return *player_; }
+    PlayerStates& States() { return *states_; }
     // The simulated players of --demo; nullptr without --demo.
     sim::DemoHouse* demoHouse() { return demo_.get(); }
 
@@ -78,6 +82,7 @@ private:
     // Declared so that, should construction fail part-way, the main window still goes first:
     // its destruction step calls into the player controller and the browse data module.
     std::unique_ptr<sim::DemoHouse> demo_;
+    std::unique_ptr<PlayerStates> states_;
     std::unique_ptr<project::TDataModuleMRV> dataModuleMRV_;
     std::unique_ptr<TDataModNP> dataModNP_;
     std::unique_ptr<PlayerController> player_;
@@ -86,6 +91,10 @@ private:
     std::unique_ptr<TMainForm> mainForm_;
     bool updateAreaShown_ = false;
 };
+
+// Places `dialog` so that its centre is the centre of `window` (the About box and the
+// update-check window open over the main window).
+void centreOn(QWidget& dialog, const QWidget& window);
 
 // The program's entry: the UI toolkit, the command line, the program folder, the application
 // objects and the event loop. Returns the process exit code.

@@ -6,8 +6,10 @@
 #include "app/ClickArea.h"
 #include "app/ListRowDelegate.h"
 #include "app/PictureBox.h"
+#include "app/PlayerStates.h"
 #include "app/SleepSetting.h"
 #include "app/TrackBar.h"
+#include "browse/ItemDelegate.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -105,9 +107,9 @@ template <typename Fn, typename... Args> auto callHook(const Fn& hook, Args&&...
 } // namespace
 
 TMainForm::TMainForm(std::filesystem::path programFolder, zd::NetworkProfile profile,
-                     zd::MainFormHooks hooks, QWidget* parent)
+                     zd::PlayerStates& states, zd::MainFormHooks hooks, QWidget* parent)
     : QMainWindow(parent), programFolder_(std::move(programFolder)), profile_(std::move(profile)),
-      hooks_(std::move(hooks)) {
+      states_(states), hooks_(std::move(hooks)) {
     zd::initArtwork();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Morvane Zonedeck"));
@@ -120,13 +122,13 @@ TMainForm::TMainForm(std::filesystem::path programFolder, zd::NetworkProfile pro
     clientLayout_ = new AlignLayout(client_);
 
     buildMenu();
-    buildTimers();
     buildZonePanel();
     buildNowPlaying();
     buildItemPanel();
     buildTopBar();
     buildOverlay();
     connectHandlers();
+    bindStates();
     // Labels show what players send: never as markup.
     for (QLabel* label : client_->findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
@@ -154,21 +156,6 @@ void TMainForm::buildMenu() {
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
     mAbout = MenuItem2->addAction(QStringLiteral("About..."));
     mAbout->setObjectName(QStringLiteral("mAbout"));
-}
-
-void TMainForm::buildTimers() {
-    auto timer = [this](const QString& name, int interval, bool running) {
-        auto* t = new QTimer(this);
-        t->setObjectName(name);
-        t->setInterval(interval);
-        if (running) {
-            t->start();
-        }
-        return t;
-    };
-    DataTimer = timer(QStringLiteral("DataTimer"), 200, true);
-    TimerNowPlaying = timer(QStringLiteral("TimerNowPlaying"), 2000, false);
-    SleepTimer = timer(QStringLiteral("SleepTimer"), 1000, true);
 }
 
 void TMainForm::buildZonePanel() {
@@ -280,7 +267,8 @@ void TMainForm::buildItemPanel() {
     lbChannels = new QListView(panChannels);
     lbChannels->setObjectName(QStringLiteral("lbChannels"));
     lbChannels->setAccessibleName(QStringLiteral("Items"));
-    lbChannels->setItemDelegate(new zd::ListRowDelegate(64, lbChannels));
+    lbChannels->setModel(&states_.level.items());
+    lbChannels->setItemDelegate(new zd::ItemDelegate(lbChannels));
     lbChannels->setAlternatingRowColors(true);
     lbChannels->setUniformItemSizes(true);
     lbChannels->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -388,10 +376,6 @@ void TMainForm::connectHandlers() {
     connect(AniIndicator1, &ClickArea::clicked, this,
             [this] { AniIndicator1Click(AniIndicator1); });
 
-    connect(DataTimer, &QTimer::timeout, this, [this] { DataTimerTimer(DataTimer); });
-    connect(SleepTimer, &QTimer::timeout, this, [this] { SleepTimerTimer(SleepTimer); });
-    connect(TimerNowPlaying, &QTimer::timeout, this,
-            [this] { TimerNowPlayingTimer(TimerNowPlaying); });
     connect(tiUpdate, &QTimer::timeout, this, [this] { tiUpdateTimer(tiUpdate); });
 
     connect(lbZones, &QListWidget::itemClicked, this,
@@ -421,14 +405,7 @@ void TMainForm::FormCreate(QObject*) {
     const QString dir = QString::fromStdString(programFolder_.string());
     guarded([&] { callHook(hooks_.setProjDir, dir.endsWith(u'/') ? dir : dir + u'/'); });
 
-    const std::string timer = zd::readSleepTimerValue(programFolder_);
-    SleepTimerValue = QString::fromStdString(timer);
-    SleepTimerVar = zd::sleepSecondsFrom(timer);
-
-    IPList.clear();
-    MacList.clear();
-    ClosingChannels.clear();
-    LastImgUrl.clear();
+    states_.countdown.configure(QString::fromStdString(zd::readSleepTimerValue(programFolder_)));
 
     panControls->setEnabled(false);
     panZones->hide();
@@ -469,9 +446,6 @@ void TMainForm::FormCloseQuery(QObject*, bool& CanClose) {
 void TMainForm::FormDestroy(QObject*) {
     guarded([this] { callHook(hooks_.stopCoverWorker); });
     guarded([this] { callHook(hooks_.releaseIconClient); });
-    IPList.clear();
-    MacList.clear();
-    ClosingChannels.clear();
     guarded([this] { callHook(hooks_.stopListener); });
     guarded([this] { callHook(hooks_.closeMainTemps); });
 }
@@ -480,30 +454,22 @@ void TMainForm::FormDestroy(QObject*) {
 // its next pass of the event loop (no nested event processing here).
 void TMainForm::ShowWaiting() {
     Q_ASSERT(QThread::currentThread() == thread());
-    panWaiting->raise();
-    panWaiting->show();
-    clientLayout_->setAlign(panWaiting, Align::Contents);
-    AniIndicator1->show();
-    AniIndicator1->setEnabled(true);
+    states_.screen.showWaiting();
 }
 
 void TMainForm::HideWaiting() {
     Q_ASSERT(QThread::currentThread() == thread());
-    AniIndicator1->hide();
-    panWaiting->hide();
+    states_.screen.hideWaiting();
 }
 
 void TMainForm::SearchPlayers() {
-    panZonespanTop->setEnabled(false);
-    panZones->hide();
-    panChannels->hide();
+    states_.level.setSourceBarEnabled(false);
+    states_.screen.setZonesShown(false);
+    states_.screen.setItemsShown(false);
     ShowWaiting();
-    for (int i = lbZones->count() - 1; i >= 0; --i) {
-        delete lbZones->takeItem(i);
-    }
-    ListBoxItem1 = nullptr;
-    IPList.clear();
-    MacList.clear();
+    // The placeholder goes with the first search even when no zone was listed yet.
+    removeZoneEntries();
+    states_.zones.clear();
     callHook(hooks_.searchPlayers);
 }
 
@@ -532,11 +498,11 @@ void TMainForm::btnReloadClick(QObject*) {
 }
 
 void TMainForm::Image18Click(QObject*) {
-    panWaiting->hide();
+    states_.screen.setOverlayShown(false);
 }
 
 void TMainForm::AniIndicator1Click(QObject*) {
-    panWaiting->hide();
+    states_.screen.setOverlayShown(false);
 }
 
 void TMainForm::panZonespanTopResize(QObject*) {
@@ -551,28 +517,18 @@ void TMainForm::panZonespanTopResize(QObject*) {
 // ---------------------------------------------------------------------------------------------
 // Handlers whose work lives in other parts
 
-void TMainForm::DataTimerTimer(QObject*) {
-    guarded([this] { callHook(hooks_.dataTimerTimer); });
-}
-
-void TMainForm::SleepTimerTimer(QObject*) {
-    guarded([this] { callHook(hooks_.sleepTimerTimer); });
-}
-
-void TMainForm::TimerNowPlayingTimer(QObject*) {
-    guarded([this] { callHook(hooks_.timerNowPlayingTimer); });
-}
-
 void TMainForm::tiUpdateTimer(QObject*) {
     guarded([this] { callHook(hooks_.tiUpdateTimer); });
 }
 
 void TMainForm::lbZonesItemClick(QObject*, QListWidgetItem* Item) {
-    guarded([&] { callHook(hooks_.lbZonesItemClick, Item); });
+    const int row = lbZones->row(Item);
+    guarded([&] { callHook(hooks_.lbZonesItemClick, row); });
 }
 
 void TMainForm::lbChannelsItemClick(QObject*, const QModelIndex& Item) {
-    guarded([&] { callHook(hooks_.lbChannelsItemClick, Item); });
+    const int row = Item.isValid() ? Item.row() : -1;
+    guarded([&] { callHook(hooks_.lbChannelsItemClick, row); });
 }
 
 void TMainForm::btnLibraryClick(QObject*) {
@@ -612,11 +568,102 @@ void TMainForm::imgMuteOffClick(QObject*) {
 }
 
 void TMainForm::tbVolumeClick(QObject*) {
-    guarded([this] { callHook(hooks_.tbVolumeClick); });
+    const double value = tbVolume->value();
+    guarded([&] { callHook(hooks_.tbVolumeClick, value); });
 }
 
 void TMainForm::imgNowPlayingClick(QObject*) {
     guarded([this] { callHook(hooks_.imgNowPlayingClick); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Binding to the state objects: every change of what the window shows arrives here.
+
+void TMainForm::bindStates() {
+    using namespace zd;
+    connect(&states_.screen, &ScreenState::changed, this, &TMainForm::showScreen);
+
+    ZoneList& zones = states_.zones;
+    connect(&zones, &ZoneList::zoneAdded, this, &TMainForm::addZoneEntry);
+    connect(&zones, &ZoneList::cleared, this, &TMainForm::removeZoneEntries);
+    connect(&zones, &ZoneList::selectionChanged, this, [this] {
+        const int row = states_.zones.selected();
+        if (row >= 0 && lbZones->currentRow() != row) {
+            lbZones->setCurrentRow(row);
+        }
+    });
+
+    LevelState& level = states_.level;
+    const auto showSources = [this] {
+        const LevelState& l = states_.level;
+        panZonespanTop->setEnabled(l.sourceBarEnabled());
+        btnLibrary->setEnabled(l.library());
+        btnTuneIn->setEnabled(l.tuneIn());
+        btnBluetooth->setEnabled(l.bluetooth());
+        btnLineIn->setEnabled(l.lineIn());
+    };
+    connect(&level, &LevelState::sourcesChanged, this, showSources);
+    connect(&level, &LevelState::rowsReplaced, lbChannels, &QListView::scrollToTop);
+
+    NowPlayingState& playing = states_.nowPlaying;
+    connect(&playing, &NowPlayingState::titleChanged, lblNowPlayingTitle, &QLabel::setText);
+    connect(&playing, &NowPlayingState::subtitleChanged, lblNowPlayingSubTitle, &QLabel::setText);
+    connect(&playing, &NowPlayingState::transportChanged, this, [this] {
+        const NowPlayingState& p = states_.nowPlaying;
+        imgPause->setVisible(p.pauseShown());
+        imgPlay->setVisible(p.playShown());
+        imgStop->setVisible(p.stopShown());
+    });
+    connect(&playing, &NowPlayingState::coverChanged, this, [this] {
+        const QImage& cover = states_.nowPlaying.cover();
+        if (cover.isNull()) {
+            imgNowPlaying->copyPictureFrom(*imgApp);
+        } else {
+            imgNowPlaying->setImage(cover);
+        }
+    });
+    connect(&playing, &NowPlayingState::volumeChanged, tbVolume, &TrackBar::setValue);
+    connect(&playing, &NowPlayingState::muteChanged, this, [this](bool muted) {
+        imgMuteOff->setVisible(muted);
+        imgMuteOn->setVisible(!muted);
+    });
+    connect(&playing, &NowPlayingState::controlsEnabledChanged, panControls, &QWidget::setEnabled);
+
+    connect(&states_.countdown, &SleepState::labelChanged, lblSleepTimer, &QLabel::setText);
+}
+
+void TMainForm::showScreen() {
+    const zd::ScreenState& s = states_.screen;
+    // The overlay is shown in front before its indicator starts, and the indicator stopped
+    // before the overlay goes.
+    if (s.overlayShown()) {
+        panWaiting->raise();
+        panWaiting->show();
+        clientLayout_->setAlign(panWaiting, Align::Contents);
+    }
+    AniIndicator1->setVisible(s.indicatorShown());
+    if (s.indicatorShown()) {
+        AniIndicator1->setEnabled(true);
+    }
+    if (!s.overlayShown()) {
+        panWaiting->hide();
+    }
+    panZones->setVisible(s.zonesShown());
+    panChannels->setVisible(s.itemsShown());
+}
+
+void TMainForm::addZoneEntry(int index) {
+    auto* entry = new QListWidgetItem(states_.zones.names().value(index));
+    entry->setFont(sizedFont(lbZones->font(), 14, true));
+    entry->setTextAlignment(Qt::AlignCenter);
+    lbZones->addItem(entry);
+}
+
+void TMainForm::removeZoneEntries() {
+    for (int i = lbZones->count() - 1; i >= 0; --i) {
+        delete lbZones->takeItem(i);
+    }
+    ListBoxItem1 = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

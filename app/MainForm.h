@@ -20,6 +20,7 @@ class QPushButton;
 class QTimer;
 
 namespace zd {
+struct PlayerStates;
 class ActivityIndicator;
 class AlignLayout;
 class ClickArea;
@@ -28,9 +29,10 @@ class TrackBar;
 } // namespace zd
 
 // The player controller's one window: top bar, zone list, item list with its source bar,
-// now-playing strip with transport and volume, and the waiting overlay, plus the four timers
-// the other parts drive. The window names the handlers; what the other parts do in them is
-// reached through MainFormHooks.
+// now-playing strip with transport and volume, and the waiting overlay. The window binds to
+// the state objects (PlayerStates) and shows them; it keeps no state that others write. It
+// names the handlers and hands user events on through MainFormHooks. The answer poll, the
+// countdown and the cover watchdog are driven by their owners (see PlayerController).
 //
 // Controls are public so that the parts (and tests) can reach them under their names; they
 // are owned by the window and live as long as it does. Callers must not delete or re-parent
@@ -38,10 +40,11 @@ class TrackBar;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds the window and runs FormCreate. `programFolder` holds the settings file and every
-    // other file of the program; `profile` gives the addresses (the manual page among them).
+    // Builds the window, binds it to `states` (which must outlive it) and runs FormCreate.
+    // `programFolder` holds the settings file and every other file of the program; `profile`
+    // gives the addresses (the manual page among them).
     TMainForm(std::filesystem::path programFolder, zd::NetworkProfile profile,
-              zd::MainFormHooks hooks = {}, QWidget* parent = nullptr);
+              zd::PlayerStates& states, zd::MainFormHooks hooks = {}, QWidget* parent = nullptr);
     // Runs FormDestroy.
     ~TMainForm() override;
 
@@ -49,6 +52,8 @@ public:
     const zd::NetworkProfile& profile() const { return profile_; }
     // The hooks may be changed at any time, for calls that need the window itself.
     zd::MainFormHooks& hooks() { return hooks_; }
+    // What the window shows.
+    zd::PlayerStates& states() { return states_; }
 
     // --- menu ---
     QMenuBar* MainMenu1 = nullptr;
@@ -56,11 +61,6 @@ public:
     QAction* mAfsluiten = nullptr;
     QMenu* MenuItem2 = nullptr;
     QAction* mAbout = nullptr;
-
-    // --- timers ---
-    QTimer* DataTimer = nullptr;       // 200 ms, runs from the start
-    QTimer* TimerNowPlaying = nullptr; // 2000 ms, off at start
-    QTimer* SleepTimer = nullptr;      // 1000 ms, runs from the start
 
     // --- zone panel ---
     QFrame* panZones = nullptr;
@@ -119,25 +119,6 @@ public:
     zd::PictureBox* imgApp = nullptr; // holds the default cover picture, never shown
     QTimer* tiUpdate = nullptr;       // 5000 ms, started once by FormShow
 
-    // --- state shared with the player-control parts ---
-    bool LibItems = false;
-    QString LastImgUrl;
-    // TempDataSet (the browse table the item list shows) and ImgThread (the cover-art
-    // worker) belong to the table engine and the cover fetcher; see MainFormHooks.
-    QStringList IPList;
-    QStringList MacList;
-    QStringList ClosingChannels;
-    QString SelZoneIP;
-    QString ChannelNr;
-    QString NowPlOriginal;
-    QString VolumeOriginal;
-    QString TopLevelString;
-    QString TopLevelParent;
-    qint32 TopLevelCount = 0;
-    qint32 SleepTimerVar = 0;
-    QString SleepTimerValue;
-    QString ImgUrl;
-
     // The layout engine of the client area and of each panel (for alignment changes).
     zd::AlignLayout* clientLayout() const { return clientLayout_; }
 
@@ -167,9 +148,6 @@ public Q_SLOTS:
     void panZonespanTopResize(QObject* Sender);
 
     // --- handlers whose work lives in other parts (forwarded to the hooks) ---
-    void DataTimerTimer(QObject* Sender);
-    void SleepTimerTimer(QObject* Sender);
-    void TimerNowPlayingTimer(QObject* Sender);
     void tiUpdateTimer(QObject* Sender);
     void lbZonesItemClick(QObject* Sender, QListWidgetItem* Item);
     void lbChannelsItemClick(QObject* Sender, const QModelIndex& Item);
@@ -192,7 +170,10 @@ protected:
 
 private:
     void buildMenu();
-    void buildTimers();
+    void bindStates();
+    void showScreen();
+    void addZoneEntry(int index);
+    void removeZoneEntries();
     void buildZonePanel();
     void buildNowPlaying();
     void buildItemPanel();
@@ -210,6 +191,7 @@ private:
 
     std::filesystem::path programFolder_;
     zd::NetworkProfile profile_;
+    zd::PlayerStates& states_;
     zd::MainFormHooks hooks_;
     QWidget* client_ = nullptr;
     zd::AlignLayout* clientLayout_ = nullptr;

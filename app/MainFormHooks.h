@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QModelIndex>
 #include <QString>
 #include <QUrl>
 #include <functional>
-
-class QListWidgetItem;
 
 namespace zd {
 
@@ -15,9 +12,10 @@ void openUrlWithDesktop(const QUrl& url);
 void showErrorBox(const QString& message);
 
 // The main window's calls into the parts it does not own (player store, discovery, control
-// connection, browsing, playback, update check, About box). Every member starts as a no-op
-// (updateReady answers false, openUrl and reportError use the desktop), so the window works
-// on its own and each part fills in its own calls.
+// connection, browsing, playback, update check, About box): user events are handed on here;
+// what the window shows comes from the state objects it binds to (PlayerStates). Every member
+// starts as a no-op (updateReady answers false, openUrl and reportError use the desktop), so the
+// window works on its own and each part fills in its own calls.
 //
 // A hook may throw std::exception. The window then reports the message through reportError
 // and ends the handler that called it at that point, as the handlers' failure rules require
@@ -59,15 +57,14 @@ struct MainFormHooks {
     std::function<void(const QUrl&)> openUrl = openUrlWithDesktop;
     std::function<void(const QString&)> reportError = showErrorBox;
 
-    // --- timer ticks ---
-    std::function<void()> dataTimerTimer = [] {};       // DataTimer, 200 ms
-    std::function<void()> sleepTimerTimer = [] {};      // SleepTimer, 1000 ms
-    std::function<void()> timerNowPlayingTimer = [] {}; // TimerNowPlaying, 2000 ms
-    std::function<void()> tiUpdateTimer = [] {};        // tiUpdate, 5000 ms
+    // --- the update area's timer (the window's own) ---
+    std::function<void()> tiUpdateTimer = [] {}; // tiUpdate, 5000 ms
 
     // --- controls whose behaviour lives elsewhere ---
-    std::function<void(QListWidgetItem* item)> lbZonesItemClick = [](QListWidgetItem*) {};
-    std::function<void(const QModelIndex& item)> lbChannelsItemClick = [](const QModelIndex&) {};
+    // The zone list entry `row` was clicked.
+    std::function<void(int row)> lbZonesItemClick = [](int) {};
+    // The item list entry `row` was clicked (-1: no entry).
+    std::function<void(int row)> lbChannelsItemClick = [](int) {};
     std::function<void()> btnLibraryClick = [] {};
     std::function<void()> btnTuneInClick = [] {};
     std::function<void()> btnBluetoothClick = [] {};
@@ -77,7 +74,8 @@ struct MainFormHooks {
     std::function<void()> imgStopClick = [] {};
     std::function<void()> imgMuteOnClick = [] {};
     std::function<void()> imgMuteOffClick = [] {};
-    std::function<void()> tbVolumeClick = [] {};
+    // The volume slider was clicked; `value` is where it stands.
+    std::function<void(double value)> tbVolumeClick = [](double) {};
     std::function<void()> imgNowPlayingClick = [] {};
 };
 

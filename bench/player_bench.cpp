@@ -1,6 +1,7 @@
 // Figures of the player controller against the demo house's simulated players on loopback
 // (the players run on a thread of their own, so their work does not count on the UI thread):
-//   1. zone click -> source buttons enabled
+//   1. zone click -> source buttons enabled; zone click -> top level, now playing and volume
+//      all shown (the three answers of one zone click)
 //   2. source answer of 1,000 entries -> item list shown (over the socket)
 //   3. answer of 10,000 entries -> item list shown (handed to LoadLibraryLevel directly: the
 //      line is about 1 MB, ten times the control connection's line limit)
@@ -9,8 +10,10 @@
 // Prints one line per figure. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "app/Application.h"
+#include "app/BrowseController.h"
 #include "app/MainForm.h"
 #include "app/PlayerController.h"
+#include "app/PlayerStates.h"
 #include "browse/IconLoader.h"
 #include "browse/ItemListModel.h"
 #include "control/ControlClient.h"
@@ -142,40 +145,53 @@ int main(int argc, char** argv) {
         fail("no Woonkamer");
     }
 
-    // Every poll tick is timed; `tickMs` holds the last one.
+    // Every poll tick that reads a line is timed by the connection itself; `tickMs` holds the
+    // last one, `sourcesTickMs` the one that enabled the source buttons.
     double tickMs = 0;
-    const auto tick = form.hooks().dataTimerTimer;
-    form.hooks().dataTimerTimer = [&] {
-        Clock c;
-        c.start();
-        tick();
-        tickMs = msSince(c);
-    };
+    bool sourcesShown = false;
+    double sourcesTickMs = 0;
+    QObject::connect(&player.control(), &zd::ControlClient::lineTicked, [&](qint64 nsecs) {
+        tickMs = static_cast<double>(nsecs) / 1e6;
+        if (sourcesShown && sourcesTickMs == 0) {
+            sourcesTickMs = tickMs;
+        }
+    });
+    QObject::connect(&program.States().level, &zd::LevelState::sourcesChanged,
+                     [&] { sourcesShown = true; });
+    // Poll-only (today's behaviour: answers wait for the 200 ms beat) or answers handled as
+    // they arrive; both are measured in the same run.
+    const bool pollOnly = argc > 1 && std::string(argv[1]) == "--poll-only";
+    player.control().setTickOnArrival(!pollOnly);
+    std::printf("answer poll: %s\n", pollOnly ? "poll only (200 ms beat)" : "ticks on arrival");
     bool reset = false;
     QObject::connect(&player.items(), &QAbstractItemModel::modelReset, [&] { reset = true; });
 
-    // --- 1. zone click -> source buttons enabled ---
+    // --- 1. zone click -> source buttons enabled, and -> all three answers shown ---
     Stats zoneToButtons;
+    Stats zoneToAll;
     Stats zoneTick;
     for (int i = 0; i < 30; ++i) {
-        for (QPushButton* b :
-             {form.btnLibrary, form.btnTuneIn, form.btnBluetooth, form.btnLineIn}) {
-            b->setEnabled(false);
-        }
+        // The source buttons show the level state: switched off there.
+        program.States().level.setSources(true, zd::SourceButtons{});
+        // The info and volume answers are shown in the tick that stores them.
+        player.control().state().NowPlOriginal.clear();
+        player.control().state().VolumeOriginal.clear();
         // A user clicks at any moment of the 200 ms poll, not right after a tick.
         QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(200)));
         Clock c;
         c.start();
+        sourcesShown = false;
+        sourcesTickMs = 0;
         form.lbZonesItemClick(form.lbZones, zone);
-        double tickOfAnswer = 0;
-        runUntil([&] {
-            if (form.btnLibrary->isEnabled() && tickOfAnswer == 0) {
-                tickOfAnswer = tickMs;
-            }
-            return form.btnLibrary->isEnabled();
-        });
+        runUntil([&] { return form.btnLibrary->isEnabled(); });
         zoneToButtons.add(msSince(c));
-        zoneTick.add(tickOfAnswer);
+        runUntil([&] { return sourcesTickMs > 0; });
+        zoneTick.add(sourcesTickMs);
+        runUntil([&] {
+            return !player.control().state().NowPlOriginal.empty() &&
+                   !player.control().state().VolumeOriginal.empty();
+        });
+        zoneToAll.add(msSince(c));
     }
 
     // --- 2. source answer of 1,000 entries -> list shown ---
@@ -215,7 +231,7 @@ int main(int argc, char** argv) {
         player.control().state().TopLevelString = big;
         Clock c;
         c.start();
-        player.LoadLibraryLevel();
+        player.browse().LoadLibraryLevel();
         form.lbChannels->viewport()->repaint();
         tenThousand.add(msSince(c));
         Clock s;
@@ -246,10 +262,8 @@ int main(int argc, char** argv) {
     Stats allIcons;
     for (int i = 0; i < 5; ++i) {
         // A fresh connection stands (zone click), then the player sends the level.
-        for (QPushButton* b :
-             {form.btnLibrary, form.btnTuneIn, form.btnBluetooth, form.btnLineIn}) {
-            b->setEnabled(false);
-        }
+        // The source buttons show the level state: switched off there.
+        program.States().level.setSources(true, zd::SourceButtons{});
         form.lbZonesItemClick(form.lbZones, zone);
         runUntil([&] { return form.btnLibrary->isEnabled(); });
         runUntil([&] { return !player.icons().busy(); });
@@ -289,6 +303,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     zoneToButtons.print("zone click -> source buttons enabled (incl. poll wait)");
     zoneTick.print("  of which the tick handling the top-level answer");
+    zoneToAll.print("zone click -> top level, now playing and volume shown");
     thousand.print("1,000-entry answer: its tick -> list painted");
     tenThousand.print("10,000-entry answer: LoadLibraryLevel -> list painted");
     scroll.print("10,000 entries: scroll to the end and paint");

@@ -31,6 +31,8 @@ public:
 
     // False when no byte waits: the tick ends before it reads.
     bool hasInput() const { return framer_.hasInput(); }
+    // True when the next readAnswer() reads a line without waiting for more bytes.
+    bool hasLine() const { return framer_.hasLine(); }
 
     // Reads one line and routes it; state.ChannelNr is updated for every line read.
     Tick readAnswer(ControlState& state);

@@ -2,6 +2,7 @@
 
 #include "control/RequestCatalogue.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <string>
@@ -15,7 +16,15 @@ void enableTimer(QTimer& timer) {
 }
 
 ControlClient::ControlClient(quint16 port, QObject* parent)
-    : QObject(parent), port_(port), socket_(new QTcpSocket(this)) {
+    : ControlClient(port, *new ConnectionState, parent) {
+    state_->setParent(this);
+}
+
+ControlClient::ControlClient(quint16 port, ConnectionState& state, QObject* parent)
+    : QObject(parent), port_(port), socket_(new QTcpSocket(this)), state_(&state) {
+    dataTimer_.setObjectName(QStringLiteral("DataTimer"));
+    dataTimer_.setInterval(kPollIntervalMs);
+    connect(&dataTimer_, &QTimer::timeout, this, &ControlClient::DataTimerTimer);
     socket_->setObjectName(QStringLiteral("IdTCPClient1"));
     connectTimer_.setSingleShot(true);
     connectTimer_.setInterval(kConnectTimeoutMs);
@@ -103,6 +112,7 @@ void ControlClient::drain() {
     if (!bytes.isEmpty()) {
         reader_.received(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         Q_EMIT inputArrived();
+        queueTickIfLineWaits();
     }
 }
 
@@ -122,7 +132,7 @@ bool ControlClient::tick(QTimer& dataTimer, const std::function<void(AnswerHandl
     }
     dataTimer.stop();
     try {
-        AnswerReader::Tick t = reader_.readAnswer(state_);
+        AnswerReader::Tick t = reader_.readAnswer(state_->raw());
         if (t.outcome != AnswerReader::Outcome::NoLine) {
             lastOutcome_ = t.outcome;
         }
@@ -139,7 +149,7 @@ bool ControlClient::tick(QTimer& dataTimer, const std::function<void(AnswerHandl
             return true;
         case AnswerReader::Outcome::Routed:
             for (const AnswerHandler handler : t.handlers) {
-                prepareHandler(handler, t.line, state_);
+                prepareHandler(handler, t.line, state_->raw());
                 run(handler);
             }
             break;
@@ -155,10 +165,67 @@ bool ControlClient::tick(QTimer& dataTimer, const std::function<void(AnswerHandl
 
 void ControlClient::closeBrowseChannels(const QString& host, QTimer& dataTimer) {
     for (const std::string& line :
-         RequestCatalogue::takeCloseChannelRequests(state_.ClosingChannels)) {
+         RequestCatalogue::takeCloseChannelRequests(state_->raw().ClosingChannels)) {
         send(host, line);
     }
     enableTimer(dataTimer);
+    state_->publish();
+}
+
+void ControlClient::startPolling(std::function<void(AnswerHandler)> run) {
+    run_ = std::move(run);
+    polling_ = true;
+    enableTimer(dataTimer_);
+    syncPolling();
+}
+
+void ControlClient::SendRequest(const QString& host, std::string_view request) {
+    send(host, request);
+    enableTimer(dataTimer_);
+    syncPolling();
+    queueTickIfLineWaits();
+}
+
+bool ControlClient::DataTimerTimer() {
+    QElapsedTimer clock;
+    clock.start();
+    const bool read = tick(dataTimer_, run_);
+    const qint64 spent = clock.nsecsElapsed();
+    state_->publish();
+    syncPolling();
+    queueTickIfLineWaits();
+    if (read) {
+        Q_EMIT lineTicked(spent);
+    }
+    return read;
+}
+
+void ControlClient::CloseBrowseChannels(const QString& host) {
+    closeBrowseChannels(host, dataTimer_);
+    syncPolling();
+}
+
+void ControlClient::syncPolling() {
+    state_->setPolling(dataTimer_.isActive());
+}
+
+// Answers are handled as they arrive: a line that is already whole gets its tick now rather
+// than at the next beat. Queued, so it never runs inside a handler or another tick.
+void ControlClient::queueTickIfLineWaits() {
+    if (!polling_ || !tickOnArrival_ || tickQueued_ || !dataTimer_.isActive() ||
+        !reader_.hasLine()) {
+        return;
+    }
+    tickQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            tickQueued_ = false;
+            if (dataTimer_.isActive()) {
+                DataTimerTimer();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace zd

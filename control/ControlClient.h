@@ -5,6 +5,7 @@
 // writing run on the event loop, and a poll tick only reads what has already arrived.
 
 #include "control/AnswerReader.h"
+#include "control/ConnectionState.h"
 
 #include <QObject>
 #include <QString>
@@ -22,8 +23,13 @@ public:
     // A connection attempt that has not succeeded by then is given up.
     static constexpr int kConnectTimeoutMs = 5000;
 
-    // `port` is the control port of every player (4747 on a real network).
+    static constexpr int kPollIntervalMs = 200;
+
+    // `port` is the control port of every player (4747 on a real network). The client keeps
+    // its own ConnectionState.
     explicit ControlClient(quint16 port, QObject* parent = nullptr);
+    // As above, writing into `state`, which must outlive the client.
+    ControlClient(quint16 port, ConnectionState& state, QObject* parent = nullptr);
     ~ControlClient() override;
 
     // SendRequest without the poll timer: writes `request` (UTF-8 bytes, sent unchanged) and
@@ -59,8 +65,26 @@ public:
     void closeBrowseChannels(const QString& host, QTimer& dataTimer);
 
     // What the answer poll has written (ChannelNr, ClosingChannels, the last answer lines).
-    ControlState& state() { return state_; }
-    const ControlState& state() const { return state_; }
+    ControlState& state() { return state_->raw(); }
+    const ControlState& state() const { return state_->raw(); }
+    ConnectionState& connectionState() { return *state_; }
+
+    // --- the poll this client drives itself (DataTimer) ---
+    // Starts DataTimer (200 ms) and hands every routed handler to `run`. From then on a whole
+    // line that is waiting while the poll runs is read by a tick queued at once, instead of
+    // at the next beat; each tick still reads at most one line, and never runs inside
+    // another. The timer stays the poll for lines that arrive in pieces.
+    void startPolling(std::function<void(AnswerHandler)> run);
+    // The 200 ms answer poll timer; owned here, driven only here.
+    QTimer& DataTimer() { return dataTimer_; }
+    // SendRequest: send(), then DataTimer enabled, so that polling resumes after a stop.
+    void SendRequest(const QString& host, std::string_view request);
+    // One tick of DataTimer (see tick()); what it changed is published on the state.
+    bool DataTimerTimer();
+    // CloseBrowseChannels on DataTimer.
+    void CloseBrowseChannels(const QString& host);
+    // Off: only DataTimer's beat reads answers, one per 200 ms (for comparison in benchmarks).
+    void setTickOnArrival(bool on) { tickOnArrival_ = on; }
 
     void setConnectTimeout(int ms) { connectTimer_.setInterval(ms); }
     quint16 port() const { return port_; }
@@ -69,6 +93,9 @@ Q_SIGNALS:
     // A connection attempt or an open connection failed and was closed (for diagnostics and
     // tests; the program itself does not react).
     void failed();
+    // A DataTimerTimer tick read a line; it took `nsecs`, handlers included (for diagnostics
+    // and benchmarks).
+    void lineTicked(qint64 nsecs);
     // The connection stands.
     void connected();
     // Received bytes were taken in, or the player closed the connection: a tick may now read
@@ -79,13 +106,20 @@ private:
     void fail();
     void drain();
     bool usable() const;
+    void syncPolling();
+    void queueTickIfLineWaits();
 
     quint16 port_;
     QTcpSocket* socket_;
     QTimer connectTimer_;
     AnswerReader reader_;
-    ControlState state_;
+    ConnectionState* state_;
     bool ticking_ = false;
+    QTimer dataTimer_;
+    std::function<void(AnswerHandler)> run_;
+    bool polling_ = false; // startPolling() was called
+    bool tickOnArrival_ = true;
+    bool tickQueued_ = false;
     AnswerReader::Outcome lastOutcome_ = AnswerReader::Outcome::NoLine;
 };
 

@@ -32,6 +32,9 @@ public:
 
     // True when any byte is waiting: a whole line, a partial one or an oversized-line report.
     bool hasInput() const;
+    // True when the next readLine() completes at once: a whole line or an oversized-line
+    // report waits.
+    bool hasLine() const { return !ready_.empty(); }
 
     // The next line, in arrival order. A TooLong report takes the place of the dropped line.
     Read readLine();

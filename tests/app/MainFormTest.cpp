@@ -1,10 +1,12 @@
 #include "app/MainForm.h"
 
-#include "tests/support/TempDir.h"
 #include "app/ActivityIndicator.h"
 #include "app/ClickArea.h"
 #include "app/PictureBox.h"
+#include "app/PlayerStates.h"
+#include "app/SleepController.h"
 #include "app/TrackBar.h"
+#include "tests/support/TempDir.h"
 
 #include <QAction>
 #include <QFrame>
@@ -74,7 +76,8 @@ protected:
     }
 
     std::unique_ptr<TMainForm> makeForm(zd::MainFormHooks hooks, zd::NetworkProfile profile = {}) {
-        return std::make_unique<TMainForm>(dir.path(), std::move(profile), std::move(hooks));
+        return std::make_unique<TMainForm>(dir.path(), std::move(profile), states,
+                                           std::move(hooks));
     }
 
     static void showAndWait(TMainForm& form) {
@@ -85,8 +88,8 @@ protected:
     // Lets the item panel and its source bar take their place, with the overlay out of the way.
     static void showItemPanel(TMainForm& form) {
         form.HideWaiting();
-        form.panChannels->show();
-        form.panZonespanTop->setEnabled(true); // as after a top-level answer
+        form.states().screen.setItemsShown(true);
+        form.states().level.setSourceBarEnabled(true); // as after a top-level answer
         ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnLineIn->width() > 0; }, 2000));
     }
 
@@ -100,6 +103,7 @@ protected:
     long count(const std::string& name) const { return std::count(log.begin(), log.end(), name); }
 
     TempDir dir;
+    zd::PlayerStates states; // outlives every form of a test
     Log log;
     std::vector<std::string> errors;
     std::vector<QUrl> opened;
@@ -126,10 +130,12 @@ TEST_P(SettingsTest, CountdownComesFromAutoRefreshTimer) {
         dir.write("mrvNuvo.ini", *c.file);
     }
     auto form = makeForm(quietHooks());
-    EXPECT_EQ(form->SleepTimerValue.toStdString(), c.value);
-    EXPECT_EQ(form->SleepTimerVar, c.seconds);
-    EXPECT_TRUE(form->SleepTimer->isActive());
-    EXPECT_EQ(form->SleepTimer->interval(), 1000);
+    EXPECT_EQ(states.countdown.SleepTimerValue().toStdString(), c.value);
+    EXPECT_EQ(states.countdown.SleepTimerVar(), c.seconds);
+    // The countdown's own timer runs from its creation on.
+    zd::SleepController countdown(states.countdown, {});
+    EXPECT_TRUE(countdown.SleepTimer().isActive());
+    EXPECT_EQ(countdown.SleepTimer().interval(), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,31 +184,14 @@ TEST_F(MainFormTest, StartShowsOnlyTopBarNowPlayingStripAndOverlay) {
     EXPECT_TRUE(top == form->panWaiting || form->panWaiting->isAncestorOf(top));
 }
 
-TEST_F(MainFormTest, TimersStartAsDesigned) {
+// DataTimer, TimerNowPlaying and SleepTimer belong to their controllers (PlayerRoad checks
+// them); the update area's timer is the window's own.
+TEST_F(MainFormTest, UpdateTimerStartsWithTheShow) {
     auto form = makeForm(quietHooks());
-    struct Expect {
-        QTimer* timer;
-        int interval;
-        bool active;
-    };
-    for (const Expect& e :
-         {Expect{form->DataTimer, 200, true}, Expect{form->TimerNowPlaying, 2000, false},
-          Expect{form->SleepTimer, 1000, true}, Expect{form->tiUpdate, 5000, false}}) {
-        EXPECT_EQ(e.timer->interval(), e.interval) << e.timer->objectName().toStdString();
-        EXPECT_EQ(e.timer->isActive(), e.active) << e.timer->objectName().toStdString();
-    }
+    EXPECT_EQ(form->tiUpdate->interval(), 5000);
+    EXPECT_FALSE(form->tiUpdate->isActive());
     showAndWait(*form);
     EXPECT_TRUE(form->tiUpdate->isActive());
-}
-
-TEST_F(MainFormTest, TimerTicksReachTheirHandlers) {
-    int data = 0;
-    int sleep = 0;
-    zd::MainFormHooks hooks = quietHooks();
-    hooks.dataTimerTimer = [&] { ++data; };
-    hooks.sleepTimerTimer = [&] { ++sleep; };
-    auto form = makeForm(std::move(hooks));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return data >= 2 && sleep >= 1; }, 5000));
 }
 
 TEST_F(MainFormTest, TextsAndCaption) {
@@ -286,10 +275,10 @@ TEST_F(MainFormTest, CreationStoresProgramFolderAndCreatesCoverWorker) {
     auto form = makeForm(loggingHooks());
     const std::string folder = dir.path().string() + "/";
     EXPECT_EQ(log, (Log{"setProjDir:" + folder, "createCoverWorker"}));
-    EXPECT_TRUE(form->IPList.isEmpty());
-    EXPECT_TRUE(form->MacList.isEmpty());
-    EXPECT_TRUE(form->ClosingChannels.isEmpty());
-    EXPECT_TRUE(form->LastImgUrl.isEmpty());
+    EXPECT_TRUE(states.zones.IPList().isEmpty());
+    EXPECT_TRUE(states.zones.MacList().isEmpty());
+    EXPECT_TRUE(states.connection.ClosingChannels().isEmpty());
+    EXPECT_TRUE(states.nowPlaying.LastImgUrl().isEmpty());
 }
 
 struct ShowCase {
@@ -367,7 +356,8 @@ TEST_F(MainFormTest, CloseStartsTheDownloadOnlyWhenAnUpdateWasFound) {
 
 TEST_F(MainFormTest, DestructionReleasesInOrder) {
     auto form = makeForm(loggingHooks());
-    form->IPList << QStringLiteral("192.168.1.23");
+    states.zones.append(QStringLiteral("192.168.1.23"), QStringLiteral("001122AABBCC"),
+                        QStringLiteral("Keuken"));
     log.clear();
     form.reset();
     EXPECT_EQ(log, (Log{"stopCoverWorker", "releaseIconClient", "stopListener", "closeMainTemps"}));
@@ -520,18 +510,18 @@ TEST_F(MainFormTest, ReloadStartsAFreshSearch) {
     auto form = makeForm(loggingHooks());
     showAndWait(*form);
     form->HideWaiting();
-    form->panZones->show();
-    form->lbZones->addItem(QStringLiteral("Keuken"));
-    form->IPList << QStringLiteral("192.168.1.23");
-    form->MacList << QStringLiteral("001122AABBCC");
+    states.screen.setZonesShown(true);
+    states.zones.append(QStringLiteral("192.168.1.23"), QStringLiteral("001122AABBCC"),
+                        QStringLiteral("Keuken"));
+    ASSERT_EQ(form->lbZones->count(), 1);
     log.clear();
     clickInWindow(*form, form->btnReload);
 
     EXPECT_EQ(log, Log{"searchPlayers"});
     EXPECT_EQ(form->lbZones->count(), 0);
     EXPECT_EQ(form->ListBoxItem1, nullptr);
-    EXPECT_TRUE(form->IPList.isEmpty());
-    EXPECT_TRUE(form->MacList.isEmpty());
+    EXPECT_TRUE(states.zones.IPList().isEmpty());
+    EXPECT_TRUE(states.zones.MacList().isEmpty());
     EXPECT_FALSE(form->panZones->isVisible());
     EXPECT_FALSE(form->panChannels->isVisible());
     EXPECT_FALSE(form->panZonespanTop->isEnabled());

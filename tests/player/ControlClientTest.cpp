@@ -248,3 +248,58 @@ TEST(ControlClient, PlayerThatClosesIsReadToItsLastLineThenClosedHere) {
 }
 
 } // namespace
+
+namespace {
+
+// The client's own poll: a whole line is read by a tick queued at once, not at the next
+// 200 ms beat; lines in one packet still get one tick each, in order; an error line stops
+// the poll, and the next send resumes it, reading what waits at once.
+TEST(ControlClientPoll, WholeLinesAreReadAsTheyArriveOnePerTick) {
+    Peer peer;
+    zd::ControlClient client(peer.port());
+    std::vector<std::string> order;
+    int ticks = 0;
+    client.startPolling([&](zd::AnswerHandler h) {
+        ++ticks;
+        order.push_back(h == zd::AnswerHandler::ShowVolume ? client.state().VolumeOriginal
+                                                           : client.state().NowPlOriginal);
+    });
+    QTimer& poll = client.DataTimer();
+    EXPECT_EQ(poll.interval(), 200);
+    EXPECT_TRUE(poll.isActive());
+    EXPECT_TRUE(client.connectionState().polling());
+    client.SendRequest(QStringLiteral("127.0.0.1"), "query");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.sockets.empty(); }, kWaitMs));
+
+    QElapsedTimer clock;
+    clock.start();
+    peer.send(
+        "{\"id\":\"info\",\"n\":1}\n{\"id\":\"volume\",\"n\":2}\n{\"id\":\"info\",\"n\":3}\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }, kWaitMs));
+    // Three beats of the poll would take 400 ms at least.
+    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_EQ(order, (std::vector<std::string>{R"({"id":"info","n":1})", R"({"id":"volume","n":2})",
+                                               R"({"id":"info","n":3})"}));
+    EXPECT_EQ(ticks, 3);
+
+    // An error line stops the poll; what follows it waits for the next send.
+    QSignalSpy polling(&client.connectionState(), &zd::ConnectionState::pollingChanged);
+    peer.send("{\"id\":\"info\",\"error\":\"x\"}\n{\"id\":\"info\",\"n\":4}\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !poll.isActive(); }, kWaitMs));
+    EXPECT_FALSE(client.connectionState().polling());
+    QTest::qWait(300);
+    EXPECT_EQ(order.size(), 3u);
+    client.SendRequest(QStringLiteral("127.0.0.1"), "again");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 4; }, 150));
+    EXPECT_TRUE(client.connectionState().polling());
+    EXPECT_GE(polling.count(), 2);
+
+    // Poll only: the same lines wait for the beat.
+    client.setTickOnArrival(false);
+    clock.restart();
+    peer.send("{\"id\":\"info\",\"n\":5}\n{\"id\":\"info\",\"n\":6}\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 6; }, kWaitMs));
+    EXPECT_GE(clock.elapsed(), 200);
+}
+
+} // namespace

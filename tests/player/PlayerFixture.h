@@ -4,11 +4,15 @@
 // the three simulated players of the demo house, everything on loopback. The players live in
 // the test's own thread, so every wait below also runs them.
 
-#include "tests/support/TempDir.h"
 #include "app/Application.h"
 #include "app/MainForm.h"
+#include "app/NowPlayingController.h"
 #include "app/PlayerController.h"
+#include "app/PlayerStates.h"
+#include "app/SleepController.h"
 #include "browse/ItemListModel.h"
+#include "control/ControlClient.h"
+#include "tests/support/TempDir.h"
 #include "tools/player-sim/DemoHouse.h"
 #include "tools/player-sim/Player.h"
 
@@ -96,6 +100,12 @@ protected:
     }
 
     zd::sim::Player& woonkamer() const { return *house.player(0); }
+
+    // The state objects the window shows, and the timers of their controllers.
+    zd::PlayerStates& states() const { return app->States(); }
+    QTimer& DataTimer() const { return player->control().DataTimer(); }
+    QTimer& SleepTimer() const { return player->sleep().SleepTimer(); }
+    QTimer& TimerNowPlaying() const { return player->nowPlaying().TimerNowPlaying(); }
 
     // Waits until `p` has received `line` (byte for byte, CR LF ended); its record.
     static std::optional<zd::sim::RecordedRequest> waitForRequest(zd::sim::Player& p,

@@ -53,8 +53,8 @@ TEST_F(PlayerRoad, SearchListsTheZonesWithTheirNames) {
         for (int p = 0; p < house.playerCount(); ++p) {
             const auto& c = house.player(p)->config();
             if (QString::fromStdString(c.name) == entry->text()) {
-                EXPECT_EQ(form->IPList.value(i).toStdString(), c.address);
-                EXPECT_EQ(form->MacList.value(i).toStdString(), c.mac);
+                EXPECT_EQ(states().zones.IPList().value(i).toStdString(), c.address);
+                EXPECT_EQ(states().zones.MacList().value(i).toStdString(), c.mac);
                 matched = true;
             }
         }
@@ -62,8 +62,8 @@ TEST_F(PlayerRoad, SearchListsTheZonesWithTheirNames) {
     }
     EXPECT_EQ(names, (std::set<QString>{QStringLiteral("Woonkamer"), QStringLiteral("Keuken"),
                                         QStringLiteral("Studeerkamer")}));
-    EXPECT_EQ(form->IPList.size(), 3);
-    EXPECT_EQ(form->MacList.size(), 3);
+    EXPECT_EQ(states().zones.IPList().size(), 3);
+    EXPECT_EQ(states().zones.MacList().size(), 3);
     EXPECT_TRUE(form->panZones->isVisible());
     EXPECT_FALSE(form->panWaiting->isVisible());
 
@@ -77,11 +77,32 @@ TEST_F(PlayerRoad, SearchListsTheZonesWithTheirNames) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(PlayerRoad, TimersBelongToTheirControllersAndReachTheirHandlers) {
+    startProgram();
+    struct Expect {
+        QTimer* timer;
+        const char* name;
+        int interval;
+        bool active;
+    };
+    for (const Expect& e : {Expect{&DataTimer(), "DataTimer", 200, true},
+                            Expect{&TimerNowPlaying(), "TimerNowPlaying", 2000, false},
+                            Expect{&SleepTimer(), "SleepTimer", 1000, true}}) {
+        EXPECT_EQ(e.timer->objectName().toStdString(), e.name);
+        EXPECT_EQ(e.timer->interval(), e.interval) << e.name;
+        EXPECT_EQ(e.timer->isActive(), e.active) << e.name;
+    }
+    QSignalSpy beats(&DataTimer(), &QTimer::timeout);
+    QSignalSpy counted(&states().countdown, &zd::SleepState::countChanged);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return beats.count() >= 2 && counted.count() >= 1; }, 5000));
+    EXPECT_EQ(states().countdown.SleepTimerVar(), 300 - counted.count());
+}
+
 TEST_F(PlayerRoad, ZoneClickBrowsesTheTopLevelOnAFreshConnection) {
     showAndListZones();
     chooseZone(QStringLiteral("Woonkamer"));
 
-    EXPECT_EQ(form->SelZoneIP, QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(states().zones.SelZoneIP(), QStringLiteral("127.0.0.2"));
     ASSERT_TRUE(waitForRequest(woonkamer(), closeChannel(1)));
     const QList<RecordedRequest> sent = woonkamer().requests();
     ASSERT_GE(sent.size(), 4);
@@ -101,8 +122,8 @@ TEST_F(PlayerRoad, ZoneClickBrowsesTheTopLevelOnAFreshConnection) {
     EXPECT_TRUE(form->panControls->isEnabled());
     EXPECT_FALSE(form->panWaiting->isVisible());
     EXPECT_FALSE(player->discovery().isActive());
-    EXPECT_TRUE(form->ClosingChannels.isEmpty());
-    EXPECT_EQ(form->ChannelNr, QStringLiteral("1"));
+    EXPECT_TRUE(states().connection.ClosingChannels().isEmpty());
+    EXPECT_EQ(states().connection.ChannelNr(), QStringLiteral("1"));
 
     // Choosing the zone again after a new search closes the old connection and opens another.
     QSignalSpy closed(&woonkamer(), &zd::sim::Player::controlConnectionClosed);
@@ -127,7 +148,7 @@ TEST_F(PlayerRoad, SourceButtonsFollowTheTopLevelTitles) {
     QTest::mouseClick(form->lbZones->viewport(), Qt::LeftButton, {},
                       form->lbZones->visualItemRect(item).center());
     // The error answer stops the poll until the next request.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->DataTimer->isActive(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !DataTimer().isActive(); }, kWaitMs));
     woonkamer().sendLine(
         R"({"id":"req-TopLevel","channel":"ch7","result":{"item":{"title":"Music","url":"/stable/music/","type":"container"},"count":2,"items":[{"title":"TuneIn","url":"/stable/tunein/","type":"container"},{"title":"Line-In","url":"/stable/linein/","type":"container"}]}})");
     form->imgNowPlayingClick(form->imgNowPlaying);
@@ -174,16 +195,16 @@ TEST_F(PlayerRoad, SourceClickFillsTheItemList) {
             << e.row;
         EXPECT_EQ(items.flags(items.index(e.row)).testFlag(Qt::ItemIsEnabled), e.enabled) << e.row;
     }
-    EXPECT_FALSE(form->LibItems);
+    EXPECT_FALSE(states().level.LibItems());
     EXPECT_FALSE(form->panWaiting->isVisible());
     EXPECT_TRUE(form->lbChannels->isVisible());
 
     // A click on the header sends nothing and still restarts the countdown.
-    form->SleepTimerTimer(form->SleepTimer);
-    ASSERT_LT(form->SleepTimerVar, 300);
+    player->sleep().SleepTimerTimer();
+    ASSERT_LT(states().countdown.SleepTimerVar(), 300);
     const int requests = static_cast<int>(woonkamer().requests().size());
     clickItem(0);
-    EXPECT_EQ(form->SleepTimerVar, 300);
+    EXPECT_EQ(states().countdown.SleepTimerVar(), 300);
     form->imgNowPlayingClick(form->imgNowPlaying); // a request that surely goes out after it
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return woonkamer().requests().size() >= requests + 2; }, kWaitMs));
@@ -222,14 +243,14 @@ TEST_P(LibraryCategory, FirstClickAfterLibraryBrowsesTheClickedCategory) {
     chooseZone();
     QTest::mouseClick(form->btnLibrary, Qt::LeftButton);
     ASSERT_TRUE(waitForList(3, QStringLiteral("Artists - ")));
-    EXPECT_TRUE(form->LibItems);
+    EXPECT_TRUE(states().level.LibItems());
     ASSERT_TRUE(waitForRequest(woonkamer(), closeChannel(2)));
 
     clickItem(c.row);
     // The category comes from the row's title, lower-cased; the row's own url is not used.
     ASSERT_TRUE(waitForRequest(woonkamer(), browseSource(c.url)));
     ASSERT_TRUE(waitForList(c.levelRows, QString::fromUtf8(c.firstOfLevel)));
-    EXPECT_FALSE(form->LibItems);
+    EXPECT_FALSE(states().level.LibItems());
     ASSERT_TRUE(waitForRequest(woonkamer(), closeChannel(3)));
 
     // The next click follows the row: a browse with context on a new connection.
@@ -292,11 +313,12 @@ TEST_F(PlayerRoad, PlayableRowPlaysAndTheStripShowsWhatPlays) {
     EXPECT_TRUE(form->imgPause->isVisible());
     EXPECT_TRUE(form->imgStop->isVisible());
     EXPECT_FALSE(form->imgPlay->isVisible());
-    EXPECT_EQ(form->LastImgUrl, QString::fromUtf8(web + "/art/cover/station-1.png"));
+    EXPECT_EQ(states().nowPlaying.LastImgUrl(),
+              QString::fromUtf8(web + "/art/cover/station-1.png"));
     ASSERT_TRUE(coverEnded.count() > 0 || coverEnded.wait(kWaitMs));
     EXPECT_TRUE(coverEnded.at(0).at(0).toBool());
     EXPECT_NE(form->imgNowPlaying->renderedImage(), defaultCover);
-    EXPECT_FALSE(form->TimerNowPlaying->isActive());
+    EXPECT_FALSE(TimerNowPlaying().isActive());
     EXPECT_TRUE(errors.empty());
 }
 
@@ -363,33 +385,33 @@ TEST_F(PlayerRoad, TransportMuteAndVolumeSendTheirLines) {
 TEST_F(PlayerRoad, CountdownPutsTheProgramToSleepAndASearchWakesIt) {
     startProgram("[AutoRefresh]\nTimer=30\n");
     // The ticks are driven by hand below.
-    form->SleepTimer->setInterval(24 * 3600 * 1000);
+    SleepTimer().setInterval(24 * 3600 * 1000);
     showAndListZones();
     chooseZone();
     ASSERT_TRUE(waitForRequest(woonkamer(), closeChannel(1)));
-    EXPECT_EQ(form->SleepTimerVar, 30);
+    EXPECT_EQ(states().countdown.SleepTimerVar(), 30);
 
     for (int i = 0; i < 20; ++i) {
-        form->SleepTimerTimer(form->SleepTimer);
+        player->sleep().SleepTimerTimer();
     }
     EXPECT_EQ(form->lblSleepTimer->text(), QStringLiteral("10"));
     // Play restarts the count; the volume slider does not.
     QTest::mouseClick(form->imgPlay, Qt::LeftButton);
-    EXPECT_EQ(form->SleepTimerVar, 30);
-    form->SleepTimerTimer(form->SleepTimer);
+    EXPECT_EQ(states().countdown.SleepTimerVar(), 30);
+    player->sleep().SleepTimerTimer();
     EXPECT_EQ(form->lblSleepTimer->text(), QStringLiteral("29"));
     form->tbVolumeClick(form->tbVolume);
-    EXPECT_EQ(form->SleepTimerVar, 29);
+    EXPECT_EQ(states().countdown.SleepTimerVar(), 29);
 
     QSignalSpy closed(&woonkamer(), &zd::sim::Player::controlConnectionClosed);
     for (int i = 0; i < 28; ++i) {
-        form->SleepTimerTimer(form->SleepTimer);
+        player->sleep().SleepTimerTimer();
     }
     EXPECT_EQ(form->lblSleepTimer->text(), QStringLiteral("1"));
-    form->SleepTimerTimer(form->SleepTimer);
+    player->sleep().SleepTimerTimer();
     EXPECT_EQ(form->lblSleepTimer->text(), QStringLiteral("SLEEP"));
-    EXPECT_FALSE(form->SleepTimer->isActive());
-    EXPECT_EQ(form->SleepTimerVar, 30);
+    EXPECT_FALSE(SleepTimer().isActive());
+    EXPECT_EQ(states().countdown.SleepTimerVar(), 30);
     EXPECT_EQ(form->lbZones->count(), 0);
     EXPECT_EQ(player->items().rowCount(), 0);
     for (QPushButton* b :
@@ -407,10 +429,10 @@ TEST_F(PlayerRoad, CountdownPutsTheProgramToSleepAndASearchWakesIt) {
     QTest::mouseClick(form->btnReload, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->lbZones->count() == 3; }, kWaitMs));
     EXPECT_EQ(form->lblSleepTimer->text(), QStringLiteral("SLEEP"));
-    EXPECT_FALSE(form->SleepTimer->isActive());
+    EXPECT_FALSE(SleepTimer().isActive());
     chooseZone();
-    EXPECT_TRUE(form->SleepTimer->isActive());
-    EXPECT_EQ(form->SleepTimerVar, 30);
+    EXPECT_TRUE(SleepTimer().isActive());
+    EXPECT_EQ(states().countdown.SleepTimerVar(), 30);
     EXPECT_TRUE(form->panControls->isEnabled());
 }
 

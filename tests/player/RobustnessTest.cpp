@@ -32,7 +32,7 @@ TEST_F(Robustness, ErrorAnswerIsDroppedAndTheNextRequestResumesPolling) {
     f.refuse = {"/stable/library/"};
     woonkamer().setFaults(f);
     QTest::mouseClick(form->btnLibrary, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->DataTimer->isActive(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !DataTimer().isActive(); }, kWaitMs));
     // The list stays as it was; the overlay shown by the click stays until dismissed.
     EXPECT_EQ(player->items().rowCount(), 10);
     EXPECT_TRUE(form->panWaiting->isVisible());
@@ -43,8 +43,8 @@ TEST_F(Robustness, ErrorAnswerIsDroppedAndTheNextRequestResumesPolling) {
     woonkamer().sendLine(R"({"id":"info","result":{"title":"error","creator":""}})");
     form->tbVolume->setValue(0);
     form->imgNowPlayingClick(form->imgNowPlaying);
-    EXPECT_TRUE(form->DataTimer->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->DataTimer->isActive(); }, kWaitMs));
+    EXPECT_TRUE(DataTimer().isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !DataTimer().isActive(); }, kWaitMs));
     form->imgNowPlayingClick(form->imgNowPlaying);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->tbVolume->value() == 25; }, kWaitMs));
     EXPECT_NE(form->lblNowPlayingTitle->text(), QStringLiteral("error"));
@@ -66,7 +66,7 @@ TEST_F(Robustness, PartialLinesWaitForTheirRestWhileTheWindowGoesOn) {
     bool pollStopped = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout,
-                     [&] { pollStopped = pollStopped || !form->DataTimer->isActive(); });
+                     [&] { pollStopped = pollStopped || !DataTimer().isActive(); });
     watch.start(5);
     QTest::mouseClick(form->imgPlay, Qt::LeftButton);
     ASSERT_TRUE(waitForRequest(woonkamer(), kInvokePlay));
@@ -86,9 +86,9 @@ TEST_F(Robustness, OversizedLineIsDiscardedAndCountsAsAFailedTick) {
     QTest::mouseClick(form->lbZones->viewport(), Qt::LeftButton, {},
                       form->lbZones->visualItemRect(item).center());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->DataTimer->isActive(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !DataTimer().isActive(); }, kWaitMs));
     EXPECT_EQ(form->lblNowPlayingTitle->text(), QStringLiteral("..."));
-    EXPECT_TRUE(form->NowPlOriginal.isEmpty());
+    EXPECT_TRUE(states().connection.NowPlOriginal().isEmpty());
     EXPECT_FALSE(form->btnLibrary->isEnabled());
 
     // The next request resumes polling; the line behind the long one is read normally.
@@ -96,7 +96,7 @@ TEST_F(Robustness, OversizedLineIsDiscardedAndCountsAsAFailedTick) {
     form->imgNowPlayingClick(form->imgNowPlaying);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->btnLibrary->isEnabled(); }, kWaitMs));
     EXPECT_LT(form->lblNowPlayingTitle->text().size(), 1000);
-    EXPECT_LT(form->NowPlOriginal.size(), 1000);
+    EXPECT_LT(states().connection.NowPlOriginal().size(), 1000);
 }
 
 // Accepts connections and never answers.
@@ -174,7 +174,7 @@ TEST_F(Robustness, CoverThatFailsOrIsTooSlowLeavesTheRightPicture) {
     ASSERT_TRUE(ended.wait(kWaitMs));
     EXPECT_FALSE(ended.takeFirst().at(0).toBool());
     EXPECT_EQ(form->imgNowPlaying->renderedImage(), first);
-    EXPECT_FALSE(form->TimerNowPlaying->isActive());
+    EXPECT_FALSE(TimerNowPlaying().isActive());
 
     // One slower than the watchdog: the watchdog cuts it and shows the default picture.
     zd::sim::Faults slow;
@@ -184,13 +184,13 @@ TEST_F(Robustness, CoverThatFailsOrIsTooSlowLeavesTheRightPicture) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return woonkamer().httpPaths().contains("/art/cover/station-2.png"); }, kWaitMs));
     EXPECT_TRUE(player->cover().isRunning());
-    EXPECT_TRUE(form->TimerNowPlaying->isActive());
-    EXPECT_EQ(form->TimerNowPlaying->interval(), 2000);
-    form->TimerNowPlayingTimer(form->TimerNowPlaying);
+    EXPECT_TRUE(TimerNowPlaying().isActive());
+    EXPECT_EQ(TimerNowPlaying().interval(), 2000);
+    player->nowPlaying().TimerNowPlayingTimer();
     EXPECT_FALSE(player->cover().isRunning());
-    EXPECT_FALSE(form->TimerNowPlaying->isActive());
+    EXPECT_FALSE(TimerNowPlaying().isActive());
     EXPECT_EQ(form->imgNowPlaying->renderedImage(), defaultCover);
-    const QString slowCover = form->LastImgUrl;
+    const QString slowCover = states().nowPlaying.LastImgUrl();
     EXPECT_TRUE(slowCover.endsWith(QStringLiteral("/art/cover/station-2.png")));
 
     // The same cover is not fetched again by the next answer.
@@ -198,8 +198,8 @@ TEST_F(Robustness, CoverThatFailsOrIsTooSlowLeavesTheRightPicture) {
     QTest::mouseClick(form->imgNowPlaying, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->tbVolume->value() == 25; }, kWaitMs));
     EXPECT_FALSE(player->cover().isRunning());
-    EXPECT_FALSE(form->TimerNowPlaying->isActive());
-    EXPECT_EQ(form->LastImgUrl, slowCover);
+    EXPECT_FALSE(TimerNowPlaying().isActive());
+    EXPECT_EQ(states().nowPlaying.LastImgUrl(), slowCover);
     EXPECT_EQ(woonkamer().httpPaths().count("/art/cover/station-2.png"), 1);
     EXPECT_TRUE(ended.isEmpty());
     EXPECT_TRUE(errors.empty());

@@ -63,7 +63,7 @@ TEST_P(UpdateFileFault, TheCheckFailsAndTheEarlierFileStaysWhole) {
 
     EXPECT_EQ(faults.failures(), 1);
     EXPECT_EQ(check->checkState(), TUpdateCheck::CheckState::Failed);
-    EXPECT_FALSE(check->UpdateReady);
+    EXPECT_FALSE(check->checker().UpdateReady);
     EXPECT_TRUE(check->memNotification->toPlainText().isEmpty());
     EXPECT_EQ(lblUpdate->text(), QStringLiteral("Update onbekend"));
     EXPECT_TRUE(imgUpdateOk->isHidden());

@@ -1,0 +1,215 @@
+#include "app/BrowseController.h"
+
+#include "app/NowPlayingController.h"
+#include "app/PlayerStates.h"
+#include "app/SleepController.h"
+#include "browse/BrowseCutter.h"
+#include "browse/BrowseTable.h"
+#include "browse/IconLoader.h"
+#include "browse/ItemDelegate.h"
+#include "browse/Navigation.h"
+#include "control/ControlClient.h"
+#include "control/RequestCatalogue.h"
+#include "platform/dataset/Table.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace zd {
+
+namespace {
+
+namespace rq = RequestCatalogue;
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+BrowseController::BrowseController(PlayerStates& states, SleepController& sleep,
+                                   QNetworkAccessManager& network, quint16 controlPort,
+                                   std::string iconBase, QObject* parent)
+    : QObject(parent), states_(states), sleep_(sleep), iconBase_(std::move(iconBase)),
+      control_(new ControlClient(controlPort, states.connection, this)),
+      icons_(new IconLoader(network, QSize(ItemDelegate::kIconSize, ItemDelegate::kIconSize) * 2,
+                            this)) {
+    ItemListModel& items = states_.level.items();
+    connect(icons_, &IconLoader::iconLoaded, &items, &ItemListModel::setIcon);
+    control_->startPolling([this](AnswerHandler h) { runAnswerHandler(h); });
+}
+
+BrowseController::~BrowseController() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Control connection and answer poll
+
+void BrowseController::SendRequest(std::string_view request) {
+    control_->SendRequest(states_.zones.SelZoneIP(), request);
+}
+
+void BrowseController::CloseBrowseChannels() {
+    control_->CloseBrowseChannels(states_.zones.SelZoneIP());
+}
+
+void BrowseController::DataTimerTimer() {
+    control_->DataTimerTimer();
+}
+
+void BrowseController::runAnswerHandler(AnswerHandler handler) {
+    const ControlState& s = control_->state();
+    switch (handler) {
+    case AnswerHandler::ShowNowPlaying:
+        nowPlaying_->ShowNowPlaying(s.NowPlOriginal);
+        break;
+    case AnswerHandler::ShowVolume:
+        nowPlaying_->ShowVolume(s.VolumeOriginal);
+        break;
+    case AnswerHandler::LoadTopLevel:
+        LoadTopLevel();
+        break;
+    case AnswerHandler::LoadLibraryLevel:
+        LoadLibraryLevel();
+        break;
+    case AnswerHandler::OnLibPlayResult:
+        OnLibPlayResult();
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Browsing
+
+void BrowseController::LoadTopLevel() {
+    const BrowseLevel level =
+        cutBrowseAnswer(control_->state().TopLevelString, BrowseLevelKind::TopLevel, iconBase_);
+    states_.level.setLevelHead(fromUtf8(level.TopLevelParent), level.TopLevelCount);
+    if (topLevel_ == nullptr) {
+        throw std::runtime_error("cdsTopLevel: not open");
+    }
+    ds::Table& top = *topLevel_;
+    appendBrowseRows(top, level.rows);
+    CloseBrowseChannels();
+    states_.level.setSourceBarEnabled(true);
+    states_.screen.hideWaiting();
+    // Rows of every top-level answer of the run count: the table's own filter decides.
+    const auto matches = [&top](std::string_view pattern) {
+        top.setFilter("Title Like '" + std::string(pattern) + "'");
+        top.setFiltered(true);
+        return top.recordCount() > 0;
+    };
+    SourceButtons sources;
+    sources.library = matches(kLibraryPattern);
+    sources.tuneIn = matches(kTuneInPattern);
+    sources.bluetooth = matches(kBluetoothPattern);
+    sources.lineIn = matches(kLineInPattern);
+    top.setFiltered(false);
+    states_.level.setSources(true, sources);
+}
+
+void BrowseController::LoadLibraryLevel() {
+    if (niv1_ == nullptr) {
+        throw std::runtime_error("cdsNiv1: not open");
+    }
+    ds::Table& level = *niv1_;
+    level.emptyTable();
+    const BrowseLevel cut =
+        cutBrowseAnswer(control_->state().TopLevelString, BrowseLevelKind::Library, iconBase_);
+    states_.level.setLevelHead(fromUtf8(cut.TopLevelParent), cut.TopLevelCount);
+    appendBrowseRows(level, cut.rows);
+    CloseBrowseChannels();
+    FillItemList(cut.rows);
+}
+
+// The rows come straight from the cut answer: they are the rows just written to cdsNiv1, in
+// its Counter order (the cutter numbers them in answer order).
+void BrowseController::FillItemList(const std::vector<BrowseRow>& rows) {
+    if (niv1_ != nullptr && niv1_->isOpen()) {
+        niv1_->setFiltered(false);
+        niv1_->first();
+    }
+    const QStringList iconUrls = states_.level.showRows(rows);
+    icons_->load(iconUrls);
+    states_.screen.setItemsShown(true);
+    states_.screen.setOverlayShown(false);
+}
+
+void BrowseController::OnLibPlayResult() {
+    nowPlaying_->RequestNowPlaying();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Source and item clicks
+
+void BrowseController::sourceButtonClick(const char* title, bool libItems) {
+    states_.screen.showWaiting();
+    if (topLevel_ && topLevel_->isOpen()) {
+        ds::Table& top = *topLevel_;
+        std::string literal;
+        for (const char* c = title; *c != '\0'; ++c) {
+            literal += *c;
+            if (*c == '\'') {
+                literal += '\'';
+            }
+        }
+        top.setFilter("Title = '" + literal + "'");
+        top.setFiltered(true);
+        if (top.recordCount() >= 1) {
+            top.first();
+            SendRequest(rq::BrowseSource(top.fieldByName("URL").asString()));
+        }
+    }
+    states_.level.setLibItems(libItems);
+    sleep_.RestartSleepTimer();
+}
+
+void BrowseController::btnTuneInClick() {
+    sourceButtonClick("TuneIn", false);
+}
+
+void BrowseController::btnLibraryClick() {
+    sourceButtonClick("Library", true);
+}
+
+void BrowseController::btnLineInClick() {
+    sourceButtonClick("Line In", false);
+}
+
+void BrowseController::btnBluetoothClick() {
+    sourceButtonClick("Bluetooth", false);
+}
+
+void BrowseController::lbChannelsItemClick(int index) {
+    const ItemListModel& items = states_.level.items();
+    const bool enabled = index >= 0 && index < items.rowCount() &&
+                         (items.flags(items.index(index)) & Qt::ItemIsEnabled);
+    if (enabled && niv1_ && niv1_->isOpen() && index < niv1_->recordCount()) {
+        ds::Table& level = *niv1_;
+        level.setRecNo(index + 1);
+        BrowseRow row;
+        row.Title = level.fieldByName("Title").asString();
+        row.URL = level.fieldByName("URL").asString();
+        row.Parent = level.fieldByName("Parent").asString();
+        row.Var = level.fieldByName("Var").asString();
+        row.Invoke = level.fieldByName("Invoke").asBoolean();
+        row.HeaderFooter = level.fieldByName("HeaderFooter").asBoolean();
+        const ItemClick click =
+            itemClick(row, index, states_.level.LibItems(), states_.zones.memberId().toStdString());
+        if (click.selectable) {
+            if (!click.request.empty()) {
+                if (click.closeFirst && control_->isOpen()) {
+                    control_->close();
+                }
+                if (click.browsesWithContext) {
+                    states_.screen.setOverlayShown(true);
+                }
+                SendRequest(click.request);
+            }
+            level.setFiltered(false);
+            states_.level.setLibItems(false);
+        }
+    }
+    sleep_.RestartSleepTimer();
+}
+
+} // namespace zd

@@ -1,0 +1,83 @@
+#pragma once
+
+// The control connection and browsing: sends the request lines (SendRequest), runs the answer
+// poll (DataTimer belongs to the connection) and routes each answer, cuts browse answers into
+// cdsTopLevel and cdsNiv1 and onto the level state, and handles the source buttons and the
+// item list's clicks.
+
+#include "control/AnswerRouter.h"
+
+#include <QObject>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace zd {
+
+struct BrowseRow;
+class ControlClient;
+class IconLoader;
+class NowPlayingController;
+class SleepController;
+struct PlayerStates;
+
+namespace ds {
+class Table;
+}
+
+class BrowseController : public QObject {
+    Q_OBJECT
+public:
+    // The states, the network and `sleep` must outlive the controller. `controlPort` is the
+    // players' control port; `iconBase` the vendor icon base for "skin:" icons. Starts the
+    // answer poll.
+    BrowseController(PlayerStates& states, SleepController& sleep, QNetworkAccessManager& network,
+                     quint16 controlPort, std::string iconBase, QObject* parent = nullptr);
+    ~BrowseController() override;
+
+    // Where info, volume and play answers go. Must be set before the first answer.
+    void setNowPlaying(NowPlayingController& nowPlaying) { nowPlaying_ = &nowPlaying; }
+    // The browse tables (from the browse data module). Answers that arrive before they are
+    // set fail in their handler, as for a table that is not open.
+    void setTopLevelTable(ds::Table& cdsTopLevel) { topLevel_ = &cdsTopLevel; }
+    void setTempDataSet(ds::Table& cdsNiv1) { niv1_ = &cdsNiv1; }
+    ds::Table* TempDataSet() const { return niv1_; }
+
+    ControlClient& control() { return *control_; }
+    IconLoader& icons() { return *icons_; }
+
+    // One request line to the chosen zone (SelZoneIP); the answer poll runs afterwards.
+    void SendRequest(std::string_view request);
+    void DataTimerTimer();
+    void CloseBrowseChannels();
+    // The handlers of browse answers; they read TopLevelString.
+    void LoadTopLevel();
+    void LoadLibraryLevel();
+    // Shows `rows` (just written to cdsNiv1) in the item list.
+    void FillItemList(const std::vector<BrowseRow>& rows);
+    void OnLibPlayResult();
+
+    void btnLibraryClick();
+    void btnTuneInClick();
+    void btnLineInClick();
+    void btnBluetoothClick();
+    // A click on item list entry `row`.
+    void lbChannelsItemClick(int row);
+
+private:
+    void runAnswerHandler(AnswerHandler handler);
+    void sourceButtonClick(const char* title, bool libItems);
+
+    PlayerStates& states_;
+    SleepController& sleep_;
+    std::string iconBase_;
+    NowPlayingController* nowPlaying_ = nullptr;
+    ds::Table* topLevel_ = nullptr;
+    ds::Table* niv1_ = nullptr;
+    ControlClient* control_;
+    IconLoader* icons_;
+};
+
+} // namespace zd

@@ -1,0 +1,62 @@
+#include "app/ZonesController.h"
+
+#include "app/BrowseController.h"
+#include "app/NowPlayingController.h"
+#include "app/PlayerStates.h"
+#include "app/SleepController.h"
+#include "control/ControlClient.h"
+#include "control/RequestCatalogue.h"
+#include "discovery/PlayerDiscovery.h"
+#include "discovery/PlayerStore.h"
+#include "platform/dataset/Table.h"
+
+#include <exception>
+
+namespace zd {
+
+ZonesController::ZonesController(PlayerStates& states, ds::Table& players, ds::Table& favorites,
+                                 const NetworkProfile& profile, BrowseController& browse,
+                                 NowPlayingController& nowPlaying, SleepController& sleep,
+                                 QObject* parent)
+    : QObject(parent), states_(states), players_(players), favorites_(favorites), browse_(browse),
+      nowPlaying_(nowPlaying), sleep_(sleep), discovery_(new PlayerDiscovery(profile, this)) {
+    connect(discovery_, &PlayerDiscovery::playerFound, this, &ZonesController::addZone);
+}
+
+void ZonesController::SearchPlayers() {
+    discovery_->Start();
+}
+
+void ZonesController::addZone(const QString& ip, const QString& mac, const QString& friendlyName) {
+    states_.zones.append(ip, mac, friendlyName);
+    try {
+        StorePlayer(players_, favorites_, mac.toStdString(), ip.toStdString(),
+                    friendlyName.toStdString());
+        states_.screen.hideWaiting();
+    } catch (const std::exception&) {
+        // The zone stays listed; the overlay stays until dismissed.
+    }
+    states_.screen.setZonesShown(true);
+}
+
+void ZonesController::lbZonesItemClick(int row) {
+    states_.screen.showWaiting();
+    discovery_->Stop();
+    states_.zones.select(row);
+    const QString& ip = states_.zones.SelZoneIP();
+    if (players_.isOpen()) {
+        players_.locate("IP", ip.toStdString(), {.partialKey = true});
+    }
+    ControlClient& control = browse_.control();
+    if (control.isOpen()) {
+        control.close();
+    }
+    browse_.SendRequest(RequestCatalogue::BrowseTopLevel());
+    states_.screen.setZonesShown(false);
+    states_.screen.setItemsShown(true);
+    states_.nowPlaying.setControlsEnabled(true);
+    sleep_.RestartSleepTimer();
+    nowPlaying_.RequestNowPlaying();
+}
+
+} // namespace zd

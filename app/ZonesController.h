@@ -1,0 +1,54 @@
+#pragma once
+
+// Zones and the search: the SSDP listener (wrapped, not changed), the zones it finds joining
+// the zone state and the player store, and the zone click that opens a zone.
+
+#include "platform/net/NetworkProfile.h"
+
+#include <QObject>
+#include <QString>
+
+namespace zd {
+
+class BrowseController;
+class NowPlayingController;
+class PlayerDiscovery;
+class SleepController;
+struct PlayerStates;
+
+namespace ds {
+class Table;
+}
+
+class ZonesController : public QObject {
+    Q_OBJECT
+public:
+    // `players` and `favorites` are the player store tables. Everything handed in must
+    // outlive the controller.
+    ZonesController(PlayerStates& states, ds::Table& players, ds::Table& favorites,
+                    const NetworkProfile& profile, BrowseController& browse,
+                    NowPlayingController& nowPlaying, SleepController& sleep,
+                    QObject* parent = nullptr);
+
+    PlayerDiscovery& discovery() { return *discovery_; }
+
+    // The network half of SearchPlayers: the listener restarts and the search goes out.
+    // Throws std::runtime_error when it cannot (the window reports it).
+    void SearchPlayers();
+    // A discovery answer whose name lookup succeeded: the zone joins the three lists and the
+    // player store.
+    void addZone(const QString& ip, const QString& mac, const QString& friendlyName);
+    // A click on zone list entry `row`: the zone's top level and what it plays are asked for.
+    void lbZonesItemClick(int row);
+
+private:
+    PlayerStates& states_;
+    ds::Table& players_;
+    ds::Table& favorites_;
+    BrowseController& browse_;
+    NowPlayingController& nowPlaying_;
+    SleepController& sleep_;
+    PlayerDiscovery* discovery_;
+};
+
+} // namespace zd

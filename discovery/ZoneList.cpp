@@ -1,0 +1,35 @@
+#include "discovery/ZoneList.h"
+
+namespace zd {
+
+void ZoneList::append(const QString& ip, const QString& mac, const QString& name) {
+    ips_.append(ip);
+    macs_.append(mac);
+    names_.append(name);
+    Q_EMIT zoneAdded(count() - 1);
+    Q_EMIT zonesChanged();
+}
+
+void ZoneList::clear() {
+    const bool hadSelection = selected_ != -1;
+    if (names_.isEmpty() && !hadSelection) {
+        return;
+    }
+    names_.clear();
+    ips_.clear();
+    macs_.clear();
+    selected_ = -1;
+    Q_EMIT cleared();
+    Q_EMIT zonesChanged();
+    if (hadSelection) {
+        Q_EMIT selectionChanged();
+    }
+}
+
+void ZoneList::select(int index) {
+    selected_ = index >= 0 && index < count() ? index : -1;
+    selZoneIP_ = ips_.value(selected_);
+    Q_EMIT selectionChanged();
+}
+
+} // namespace zd
