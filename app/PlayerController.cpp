@@ -13,6 +13,7 @@
 #include "discovery/PlayerDiscovery.h"
 #include "discovery/PlayerStore.h"
 #include "platform/dataset/Table.h"
+#include "platform/text/FilterLiteral.h"
 #include "playback/CoverFetcher.h"
 #include "playback/NowPlayingCut.h"
 #include "playback/VolumeCut.h"
@@ -281,14 +282,7 @@ void PlayerController::sourceButtonClick(const char* title, bool libItems) {
     form_.ShowWaiting();
     if (topLevel_ && topLevel_->isOpen()) {
         ds::Table& top = *topLevel_;
-        std::string literal;
-        for (const char* c = title; *c != '\0'; ++c) {
-            literal += *c;
-            if (*c == '\'') {
-                literal += '\'';
-            }
-        }
-        top.setFilter("Title = '" + literal + "'");
+        top.setFilter("Title = " + text::quoteFilterLiteral(title));
         top.setFiltered(true);
         if (top.recordCount() >= 1) {
             top.first();

@@ -4,24 +4,6 @@
 
 namespace zd {
 
-namespace {
-
-// Continuation bytes a UTF-8 lead byte announces; -1 for a byte that starts no sequence.
-int continuationsAfter(unsigned char byte) {
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        return 1;
-    }
-    if (byte >= 0xE0 && byte <= 0xEF) {
-        return 2;
-    }
-    if (byte >= 0xF0 && byte <= 0xF4) {
-        return 3;
-    }
-    return -1;
-}
-
-} // namespace
-
 void LineFramer::append(std::string_view bytes) {
     while (!bytes.empty()) {
         const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
@@ -40,36 +22,26 @@ void LineFramer::appendSegment(std::string_view segment) {
     if (discarding_ || segment.empty()) {
         return;
     }
-    // Count characters: a valid sequence is one, any byte that does not continue one is one.
-    std::size_t chars = partialChars_;
-    int expected = continuationsExpected_;
-    for (const char c : segment) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (expected > 0 && (byte & 0xC0U) == 0x80U) {
-            --expected;
-            continue;
-        }
-        ++chars;
-        expected = continuationsAfter(byte);
-        if (expected < 0) {
-            expected = 0;
-        }
-    }
-    if (chars > kMaxLineChars) {
-        ready_.push_back({true, {}});
-        partial_.clear();
-        partial_.shrink_to_fit();
-        partialChars_ = 0;
-        continuationsExpected_ = 0;
-        discarding_ = true;
+    partialChars_.add(segment);
+    if (partialChars_.minimumCount() > kMaxLineChars) {
+        dropPartial();
         return;
     }
     partial_.append(segment);
-    partialChars_ = chars;
-    continuationsExpected_ = expected;
+}
+
+void LineFramer::dropPartial() {
+    ready_.push_back({true, {}});
+    partial_.clear();
+    partial_.shrink_to_fit();
+    partialChars_.reset();
+    discarding_ = true;
 }
 
 void LineFramer::endLine() {
+    if (!discarding_ && partialChars_.count() > kMaxLineChars) {
+        dropPartial(); // an unfinished sequence at the end counts byte by byte
+    }
     if (discarding_) {
         discarding_ = false;
         return;
@@ -79,8 +51,7 @@ void LineFramer::endLine() {
     }
     ready_.push_back({false, std::move(partial_)});
     partial_.clear();
-    partialChars_ = 0;
-    continuationsExpected_ = 0;
+    partialChars_.reset();
 }
 
 bool LineFramer::hasInput() const {
@@ -102,8 +73,7 @@ LineFramer::Read LineFramer::readLine() {
 void LineFramer::clear() {
     ready_.clear();
     partial_.clear();
-    partialChars_ = 0;
-    continuationsExpected_ = 0;
+    partialChars_.reset();
     discarding_ = false;
 }
 

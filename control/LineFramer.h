@@ -3,6 +3,8 @@
 // Cuts the bytes of the control connection into answer lines. No socket: the connection hands
 // in whatever arrived, the answer poll takes out at most one whole line per tick.
 
+#include "platform/text/Utf8.h"
+
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -13,7 +15,7 @@ namespace zd {
 class LineFramer {
 public:
     // Characters a line may hold before its line feed (a carriage return before the line
-    // feed counts). Characters are UTF-8 characters; an invalid byte counts as one.
+    // feed counts). Characters are UTF-8 characters as platform/text/Utf8.h counts them.
     static constexpr std::size_t kMaxLineChars = 100000;
 
     enum class Status {
@@ -42,6 +44,7 @@ public:
 private:
     void appendSegment(std::string_view segment);
     void endLine();
+    void dropPartial();
 
     struct Entry {
         bool tooLong = false;
@@ -49,8 +52,7 @@ private:
     };
     std::deque<Entry> ready_;
     std::string partial_;
-    std::size_t partialChars_ = 0;
-    int continuationsExpected_ = 0;
+    text::Utf8Counter partialChars_;
     bool discarding_ = false;
 };
 

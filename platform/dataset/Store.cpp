@@ -2,6 +2,7 @@
 
 #include "platform/dataset/TextUtil.h"
 #include "platform/dataset/ValueOps.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 
@@ -81,8 +82,7 @@ int encodeKey(const Value* const* values, int count, bool ci, unsigned char (&ou
                         exact = false;
                         break;
                     }
-                    if (b >= 'a' && b <= 'z')
-                        b = static_cast<unsigned char>(b - 32);
+                    b = static_cast<unsigned char>(text::asciiUpper(char(b)));
                 }
                 out[n++] = b;
             }
@@ -334,7 +334,7 @@ std::vector<std::string> splitNames(std::string_view list) {
 
 int Store::findColumn(std::string_view name) const {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (text_util::sameName(columns[i].name, name))
+        if (text::equalsIgnoringAsciiCase(columns[i].name, name))
             return int(i);
     }
     return -1;
@@ -342,7 +342,7 @@ int Store::findColumn(std::string_view name) const {
 
 Index* Store::findIndex(std::string_view name) const {
     for (const auto& ix : indexes) {
-        if (!ix->spec.name.empty() && text_util::sameName(ix->spec.name, name))
+        if (!ix->spec.name.empty() && text::equalsIgnoringAsciiCase(ix->spec.name, name))
             return ix.get();
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include "platform/dataset/ValueOps.h"
 #include "platform/dataset/XmlPacket.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -163,7 +164,7 @@ struct Table::Impl {
             if (f.type == FieldType::Text && f.size < 1)
                 fail(std::string(what) + " '" + f.name + "' needs a width of at least 1");
             for (const auto& o : seen) {
-                if (text_util::sameName(o.name, f.name))
+                if (text::equalsIgnoringAsciiCase(o.name, f.name))
                     fail(std::string(what) + " '" + f.name + "' is declared twice");
             }
         };
@@ -182,7 +183,7 @@ struct Table::Impl {
             if (f.kind != FieldKind::Data)
                 continue;
             const bool stored = std::any_of(schema.begin(), schema.end(), [&](const auto& c) {
-                return text_util::sameName(c.name, f.name);
+                return text::equalsIgnoringAsciiCase(c.name, f.name);
             });
             if (!stored)
                 schema.push_back(FieldDef{f.name, f.type, f.size, FieldKind::Data});
@@ -192,8 +193,9 @@ struct Table::Impl {
             if (ix.name.empty())
                 fail("an index has no name");
             const auto same =
-                std::count_if(def.indexes.begin(), def.indexes.end(),
-                              [&](const auto& o) { return text_util::sameName(o.name, ix.name); });
+                std::count_if(def.indexes.begin(), def.indexes.end(), [&](const auto& o) {
+                    return text::equalsIgnoringAsciiCase(o.name, ix.name);
+                });
             if (same > 1)
                 fail("index '" + ix.name + "' is declared twice");
         }
@@ -216,7 +218,7 @@ struct Table::Impl {
 
     const IndexDef* declaredIndex(std::string_view n) const {
         for (const auto& ix : def.indexes) {
-            if (text_util::sameName(ix.name, n))
+            if (text::equalsIgnoringAsciiCase(ix.name, n))
                 return &ix;
         }
         return nullptr;
@@ -234,7 +236,7 @@ struct Table::Impl {
         fieldIndex.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             fields[i]->index_ = int(i);
-            fieldIndex.emplace(text_util::foldName(fields[i]->name()), int(i));
+            fieldIndex.emplace(text::toAsciiLower(fields[i]->name()), int(i));
         }
         calcBuf.assign(std::size_t(calcCount), Value());
     }
@@ -243,7 +245,7 @@ struct Table::Impl {
         // Loops look the same name up again and again: remember the last one.
         if (!lastLookup.empty() && n == lastLookup && lastLookupField)
             return lastLookupField;
-        const auto it = fieldIndex.find(text_util::foldName(n));
+        const auto it = fieldIndex.find(text::toAsciiLower(n));
         Field* f = it == fieldIndex.end() ? nullptr : fields[it->second].get();
         if (f && n.size() <= 32) {
             lastLookup.assign(n);
@@ -261,7 +263,7 @@ struct Table::Impl {
             calcCount = 0;
             for (const auto& c : st.columns) {
                 auto it = std::find_if(old.begin(), old.end(), [&](const auto& f) {
-                    return f && text_util::sameName(f->name(), c.name);
+                    return f && text::equalsIgnoringAsciiCase(f->name(), c.name);
                 });
                 if (it != old.end()) {
                     (*it)->def_ = FieldDef{c.name, c.type, c.size, FieldKind::Data};
@@ -320,8 +322,8 @@ struct Table::Impl {
     void addDeclaredIndexes(Store& st, bool deferred) const {
         for (const auto& ix : def.indexes)
             st.addIndex(ix, false,
-                        deferred &&
-                            !(indexFields.empty() && text_util::sameName(ix.name, indexName)));
+                        deferred && !(indexFields.empty() &&
+                                      text::equalsIgnoringAsciiCase(ix.name, indexName)));
     }
 
     void resolveLink() {

@@ -3,6 +3,8 @@
 #include "platform/dataset/Store.h"
 #include "platform/dataset/TextUtil.h"
 #include "platform/dataset/ValueOps.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +38,7 @@ bool validXmlName(std::string_view s) {
             return false;
     }
     // Names starting with "xml" are reserved.
-    return !(s.size() >= 3 && text_util::sameName(s.substr(0, 3), "xml"));
+    return !(s.size() >= 3 && text::equalsIgnoringAsciiCase(s.substr(0, 3), "xml"));
 }
 
 FieldDef fieldFromXml(const pugi::xml_node& f) {
@@ -64,8 +66,8 @@ FieldDef fieldFromXml(const pugi::xml_node& f) {
     } else if (type == "bin.hex" && (subtype == "Text" || subtype == "WideText")) {
         def.type = FieldType::Memo;
     } else if (type == "i4") {
-        def.type =
-            text_util::sameName(subtype, "Autoinc") ? FieldType::AutoInc : FieldType::Integer;
+        def.type = text::equalsIgnoringAsciiCase(subtype, "Autoinc") ? FieldType::AutoInc
+                                                                     : FieldType::Integer;
     } else if (type == "i2") {
         def.type = FieldType::SmallInt;
     } else if (type == "boolean") {
@@ -91,7 +93,7 @@ Value parseCell(const char* raw, const FieldDef& def, std::size_t rowNo) {
     switch (def.type) {
     case FieldType::Text:
         if (s.size() > std::size_t(def.size))
-            return Value(std::string(s.substr(0, text_util::prefixBytes(s, def.size))));
+            return Value(std::string(s.substr(0, text::utf8PrefixBytes(s, def.size))));
         return Value(std::string(s));
     case FieldType::Memo:
         return Value(std::string(s));
@@ -234,7 +236,7 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
     for (const pugi::xml_node f : fields.children("FIELD")) {
         FieldDef def = fieldFromXml(f);
         for (const auto& seen : fileCols) {
-            if (text_util::sameName(seen.name, def.name))
+            if (text::equalsIgnoringAsciiCase(seen.name, def.name))
                 bad("field '" + def.name + "' is declared twice");
         }
         for (const auto& a : attrNames) {
@@ -243,7 +245,7 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
         }
         int t = -1;
         for (std::size_t i = 0; i < columns.size() && t < 0; ++i) {
-            if (text_util::sameName(columns[i].name, def.name))
+            if (text::equalsIgnoringAsciiCase(columns[i].name, def.name))
                 t = int(i);
         }
         if (t < 0) {
