@@ -457,6 +457,14 @@ Value* Store::appendLoadedRow() {
     return row(id);
 }
 
+void Store::dropLastLoadedRow() {
+    cells.resize(cells.size() - width);
+    rowState.pop_back();
+    natural.pop_back();
+    --liveCount;
+    ++version;
+}
+
 RowId Store::insertRow(std::vector<Value>& values, RowId before) {
     const RowId id = RowId(rowState.size());
     cells.insert(cells.end(), std::make_move_iterator(values.begin()),

@@ -169,6 +169,8 @@ struct Store {
     // Appends a null row for a loader to fill (no index upkeep; indexes are built
     // afterwards). The pointer is valid until the next row is added.
     Value* appendLoadedRow();
+    // Takes back the row appendLoadedRow() added last (a loader that merged it elsewhere).
+    void dropLastLoadedRow();
     void removeRow(RowId id);
     void clear();
 
