@@ -123,6 +123,7 @@ private:
     Entry entryOf(RowId id) const;
     bool less(const Entry& a, const Entry& b) const;
     template <class Before> Pos partitionPoint(Before before) const;
+    void sortEntries(std::vector<Entry>& all) const;
     void splitIfFull(std::uint32_t chunk);
 
     int compareTie(const Entry& e, const ProbeKey& k) const;

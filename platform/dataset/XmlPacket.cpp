@@ -359,7 +359,8 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
         std::size_t expect = 0; // rows written by us list attributes in column order
         for (const pugi::xml_attribute a : row.attributes()) {
             int fc = -1;
-            if (expect < attrNames.size() && attrNames[expect] == a.name()) {
+            if (expect < attrNames.size() &&
+                std::strcmp(attrNames[expect].c_str(), a.name()) == 0) {
                 fc = int(expect);
             } else {
                 const auto it = byAttr.find(a.name());
