@@ -143,12 +143,4 @@ bool ControlClient::tick(QTimer& dataTimer, const std::function<void(AnswerHandl
     return true;
 }
 
-void ControlClient::closeBrowseChannels(const QString& host, QTimer& dataTimer) {
-    for (const std::string& line :
-         RequestCatalogue::takeCloseChannelRequests(state_.ClosingChannels)) {
-        send(host, line);
-    }
-    enableTimer(dataTimer);
-}
-
 } // namespace zd

@@ -50,10 +50,6 @@ public:
     // True when the tick read a line (state() may have changed).
     bool tick(QTimer& dataTimer, const std::function<void(AnswerHandler)>& run);
 
-    // CloseBrowseChannels: one CloseChannel request per queued browse channel, in order, on
-    // `host`; the queue is emptied and `dataTimer` enabled, also when the queue was empty.
-    void closeBrowseChannels(const QString& host, QTimer& dataTimer);
-
     // What the answer poll has written (ChannelNr, ClosingChannels, the last answer lines).
     ControlState& state() { return state_; }
     const ControlState& state() const { return state_; }

@@ -12,7 +12,7 @@
 
 namespace zd {
 
-class LineFramer {
+class ControlLineFramer {
 public:
     // Characters a line may hold before its line feed (a carriage return before the line
     // feed counts). Characters are UTF-8 characters as platform/text/Utf8.h counts them.

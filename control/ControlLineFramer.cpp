@@ -1,10 +1,10 @@
-#include "control/LineFramer.h"
+#include "control/ControlLineFramer.h"
 
 #include <cstring>
 
 namespace zd {
 
-void LineFramer::append(std::string_view bytes) {
+void ControlLineFramer::append(std::string_view bytes) {
     while (!bytes.empty()) {
         const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
         if (lf == nullptr) {
@@ -18,7 +18,7 @@ void LineFramer::append(std::string_view bytes) {
     }
 }
 
-void LineFramer::appendSegment(std::string_view segment) {
+void ControlLineFramer::appendSegment(std::string_view segment) {
     if (discarding_ || segment.empty()) {
         return;
     }
@@ -30,7 +30,7 @@ void LineFramer::appendSegment(std::string_view segment) {
     partial_.append(segment);
 }
 
-void LineFramer::dropPartial() {
+void ControlLineFramer::dropPartial() {
     ready_.push_back({true, {}});
     partial_.clear();
     partial_.shrink_to_fit();
@@ -38,7 +38,7 @@ void LineFramer::dropPartial() {
     discarding_ = true;
 }
 
-void LineFramer::endLine() {
+void ControlLineFramer::endLine() {
     if (!discarding_ && partialChars_.count() > kMaxLineChars) {
         dropPartial(); // an unfinished sequence at the end counts byte by byte
     }
@@ -54,11 +54,11 @@ void LineFramer::endLine() {
     partialChars_.reset();
 }
 
-bool LineFramer::hasInput() const {
+bool ControlLineFramer::hasInput() const {
     return !ready_.empty() || !partial_.empty();
 }
 
-LineFramer::Read LineFramer::readLine() {
+ControlLineFramer::Read ControlLineFramer::readLine() {
     if (ready_.empty()) {
         return {};
     }
@@ -70,7 +70,7 @@ LineFramer::Read LineFramer::readLine() {
     return {Status::Line, std::move(entry.line)};
 }
 
-void LineFramer::clear() {
+void ControlLineFramer::clear() {
     ready_.clear();
     partial_.clear();
     partialChars_.reset();
