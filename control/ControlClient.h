@@ -50,6 +50,10 @@ public:
     // True when the tick read a line (state() may have changed).
     bool tick(QTimer& dataTimer, const std::function<void(AnswerHandler)>& run);
 
+    // What the last tick that read something did with it (Routed, ErrorDropped, ReadFailed);
+    // NoLine before the first such tick. For callers that pair answers with their requests.
+    AnswerReader::Outcome lastOutcome() const { return lastOutcome_; }
+
     // What the answer poll has written (ChannelNr, ClosingChannels, the last answer lines).
     ControlState& state() { return state_; }
     const ControlState& state() const { return state_; }
@@ -61,6 +65,11 @@ Q_SIGNALS:
     // A connection attempt or an open connection failed and was closed (for diagnostics and
     // tests; the program itself does not react).
     void failed();
+    // The connection stands.
+    void connected();
+    // Received bytes were taken in, or the player closed the connection: a tick may now read
+    // a line or notice the end (for callers that poll on arrival instead of on a timer).
+    void inputArrived();
 
 private:
     void fail();
@@ -73,6 +82,7 @@ private:
     AnswerReader reader_;
     ControlState state_;
     bool ticking_ = false;
+    AnswerReader::Outcome lastOutcome_ = AnswerReader::Outcome::NoLine;
 };
 
 // Starts `timer` unless it already runs (enabling a running timer does not restart its
