@@ -12,27 +12,13 @@ using detail::Store;
 
 using Pos = detail::Index::Pos;
 
-namespace {
-
-const Value kNull;
-
-} // namespace
-
-const Value& Table::Impl::cell(int col) const {
-    if (editing())
-        return pending.editBuf[std::size_t(col)];
-    if (view.cur != kNoRow && store->isLive(view.cur))
-        return store->row(view.cur)[col];
-    return kNull;
-}
-
 // The field's current value; `scratch` holds it when a conversion was needed.
 const Value& Table::Impl::fieldRef(const Field& f, Value& scratch) {
     sync();
     if (f.isCalculated())
         return fieldSet.calcBuf[std::size_t(f.slot_)];
     if (!store)
-        return kNull;
+        return kNullCell;
     const Value& v = cell(f.slot_);
     if (!f.convertOnRead_ || v.isNull())
         return v;

@@ -256,11 +256,6 @@ bool Table::Impl::sync() {
     return true;
 }
 
-void Table::Impl::loadRow() {
-    ++view.scrollStamp;
-    runCalc();
-}
-
 void Table::Impl::runCalc() {
     if (fieldSet.calcCount == 0)
         return;
@@ -278,11 +273,6 @@ void Table::Impl::runCalc() {
         throw;
     }
     calculating = false;
-}
-
-void Table::Impl::setCurrent(RowId r) {
-    view.cur = r;
-    loadRow();
 }
 
 void Table::Impl::goFirst() {

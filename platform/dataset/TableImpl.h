@@ -21,6 +21,9 @@
 
 namespace zd::ds {
 
+// What a field of no row reads.
+inline const Value kNullCell{};
+
 struct Table::Impl {
     using Store = detail::Store;
     using RowId = detail::RowId;
@@ -85,5 +88,25 @@ struct Table::Impl {
     RowId seek(const LocateKey& k, LocateOptions o);
     RowId scan(const LocateKey& k, LocateOptions o);
 };
+
+// Steps of every move and field read, inline for the hot loops.
+inline void Table::Impl::loadRow() {
+    ++view.scrollStamp;
+    if (fieldSet.calcCount != 0)
+        runCalc();
+}
+
+inline void Table::Impl::setCurrent(RowId r) {
+    view.cur = r;
+    loadRow();
+}
+
+inline const Value& Table::Impl::cell(int col) const {
+    if (editing())
+        return pending.editBuf[std::size_t(col)];
+    if (view.cur != detail::kNoRow && store->isLive(view.cur))
+        return store->row(view.cur)[col];
+    return kNullCell;
+}
 
 } // namespace zd::ds

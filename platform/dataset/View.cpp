@@ -4,27 +4,6 @@
 
 namespace zd::ds::detail {
 
-bool View::masterMatch(const Value* r) const {
-    if (!linkActive)
-        return true;
-    for (std::size_t i = 0; i < detailCols.size(); ++i) {
-        if (!(r[detailCols[i]] == linkKey[i]))
-            return false;
-    }
-    return true;
-}
-
-bool View::filterActive() const {
-    return filtered && compiled;
-}
-
-bool View::visible(RowId id) const {
-    if (!store->isLive(id))
-        return false;
-    const Value* r = store->row(id);
-    return masterMatch(r) && (!filterActive() || compiled->matches(r));
-}
-
 bool View::indexLeadsWith(const Index& ix, const std::vector<int>& cols) const {
     if (ix.spec.cols.size() < cols.size())
         return false;
@@ -35,36 +14,11 @@ bool View::indexLeadsWith(const Index& ix, const std::vector<int>& cols) const {
     return true;
 }
 
-// With a master link on the leading fields of the active index, only the index range of
-// the master's key is walked.
-bool View::rangeMode() const {
-    return linkActive && active && indexLeadsWith(*active, detailCols);
-}
-
 Probe View::linkProbe() {
     linkPtrs.clear();
     for (const auto& v : linkKey)
         linkPtrs.push_back(&v);
     return Probe{linkPtrs.data(), int(linkPtrs.size())};
-}
-
-bool View::inRange(RowId id) {
-    return !rangeMode() || active->compareProbe(id, linkProbe()) == 0;
-}
-
-// Position of a live row in the active index, cached across navigation steps.
-View::Pos View::positionOf(RowId id) {
-    if (cache.itRow == id && cache.itVersion == store->version && cache.itIndex == active)
-        return cache.it;
-    return remember(active->find(id));
-}
-
-View::Pos View::remember(Pos p) {
-    cache.it = p;
-    cache.itRow = active->isEnd(p) ? kNoRow : active->at(p);
-    cache.itVersion = store->version;
-    cache.itIndex = active;
-    return p;
 }
 
 long View::naturalIndexOf(RowId id) {
@@ -175,11 +129,6 @@ RowId View::seekPrev(RowId from) {
     while (r != kNoRow && !visible(r))
         r = prevRow(r);
     return r;
-}
-
-// The order or the rows it shows changed: cached counts are stale.
-void View::rulesChanged() {
-    ++rulesStamp;
 }
 
 int View::countVisible() {

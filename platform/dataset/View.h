@@ -96,4 +96,56 @@ struct View {
     int position();
 };
 
+// Small steps of every navigation move, inline for the hot loops.
+inline bool View::masterMatch(const Value* r) const {
+    if (!linkActive)
+        return true;
+    for (std::size_t i = 0; i < detailCols.size(); ++i) {
+        if (!(r[detailCols[i]] == linkKey[i]))
+            return false;
+    }
+    return true;
+}
+
+inline bool View::filterActive() const {
+    return filtered && compiled;
+}
+
+inline bool View::visible(RowId id) const {
+    if (!store->isLive(id))
+        return false;
+    const Value* r = store->row(id);
+    return masterMatch(r) && (!filterActive() || compiled->matches(r));
+}
+
+// With a master link on the leading fields of the active index, only the index range of
+// the master's key is walked.
+inline bool View::rangeMode() const {
+    return linkActive && active && indexLeadsWith(*active, detailCols);
+}
+
+inline bool View::inRange(RowId id) {
+    return !rangeMode() || active->compareProbe(id, linkProbe()) == 0;
+}
+
+// Position of a live row in the active index, cached across navigation steps.
+inline View::Pos View::positionOf(RowId id) {
+    if (cache.itRow == id && cache.itVersion == store->version && cache.itIndex == active)
+        return cache.it;
+    return remember(active->find(id));
+}
+
+inline View::Pos View::remember(Pos p) {
+    cache.it = p;
+    cache.itRow = active->isEnd(p) ? kNoRow : active->at(p);
+    cache.itVersion = store->version;
+    cache.itIndex = active;
+    return p;
+}
+
+// The order or the rows it shows changed: cached counts are stale.
+inline void View::rulesChanged() {
+    ++rulesStamp;
+}
+
 } // namespace zd::ds::detail
