@@ -240,7 +240,7 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key) {
     bool found = false;
     for (std::size_t i = sectionEnd(*header); i > *header + 1; --i) {
         const Line& line = lines_[i - 1];
-        if (line.kind == Line::Kind::Entry && equalsNoCase(line.name, key)) {
+        if (line.kind == Line::Kind::Entry && equalsIgnoringAsciiCase(line.name, key)) {
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i - 1));
             found = true;
         }
