@@ -11,6 +11,7 @@
 #include "control/ControlClient.h"
 #include "control/RequestCatalogue.h"
 #include "platform/dataset/Table.h"
+#include "platform/text/FilterLiteral.h"
 
 #include <stdexcept>
 #include <utility>
@@ -145,14 +146,7 @@ void BrowseController::sourceButtonClick(const char* title, bool libItems) {
     states_.screen.showWaiting();
     if (topLevel_ && topLevel_->isOpen()) {
         ds::Table& top = *topLevel_;
-        std::string literal;
-        for (const char* c = title; *c != '\0'; ++c) {
-            literal += *c;
-            if (*c == '\'') {
-                literal += '\'';
-            }
-        }
-        top.setFilter("Title = '" + literal + "'");
+        top.setFilter("Title = " + text::quoteFilterLiteral(title));
         top.setFiltered(true);
         if (top.recordCount() >= 1) {
             top.first();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <pugixml.hpp>
@@ -22,8 +23,6 @@ namespace ds = zd::ds;
 namespace fs = std::filesystem;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 struct RowData {
     std::string id;   // unique, "M" + 7 digits, added in random order
@@ -54,16 +53,36 @@ std::vector<RowData> makeRows(int n) {
     return rows;
 }
 
-// Best of `reps` runs, in seconds.
-double best(int reps, const std::function<void()>& setup, const std::function<void()>& work) {
+// CPU time of this thread: on a shared machine the time other processes take the core away
+// does not count, so the two sides of a line compare fairly.
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Best of `reps` runs, in seconds of thread CPU time; `runs` receives every run.
+double best(int reps, const std::function<void()>& setup, const std::function<void()>& work,
+            std::vector<double>* runs = nullptr) {
     double bestTime = 1e30;
     for (int r = 0; r < reps; ++r) {
         setup();
-        const auto t0 = Clock::now();
+        const double t0 = cpuSeconds();
         work();
-        bestTime = std::min(bestTime, std::chrono::duration<double>(Clock::now() - t0).count());
+        const double t = cpuSeconds() - t0;
+        bestTime = std::min(bestTime, t);
+        if (runs)
+            runs->push_back(t);
     }
     return bestTime;
+}
+
+// Ratio of each run, `slow[i] / fast[i]`.
+void perRun(const char* what, const std::vector<double>& fast, const std::vector<double>& slow) {
+    std::printf("%s, run by run:", what);
+    for (std::size_t i = 0; i < fast.size() && i < slow.size(); ++i)
+        std::printf(" %.2fx", slow[i] / fast[i]);
+    std::printf("\n");
 }
 
 ds::TableDef memberDef() {
@@ -166,7 +185,7 @@ int main(int argc, char** argv) {
     }
     long sink = 0;
 
-    std::printf("rows: %d, best of %d runs\n\n", n, reps);
+    std::printf("rows: %d, best of %d runs, thread CPU time\n\n", n, reps);
     std::printf("| %-34s | %9s | %9s | %7s | %-22s |\n", "work", "engine ms", "sqlite ms", "ratio",
                 "target");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(11, '-').c_str(),
@@ -189,6 +208,8 @@ int main(int argc, char** argv) {
 
     // 2. exact locates on the indexed text field, reading a field of the row found
     ds::Field& name = table->fieldByName("Name");
+    std::vector<double> exactEngineRuns;
+    std::vector<double> exactSqliteRuns;
     const double exactEngine = best(
         reps, [] {},
         [&] {
@@ -197,7 +218,8 @@ int main(int argc, char** argv) {
                     throw std::runtime_error("missing key");
                 sink += long(name.asString().size());
             }
-        });
+        },
+        &exactEngineRuns);
     sqlite3_stmt* exact = db->prepare("SELECT Name FROM members WHERE MemberID = ?");
     const double exactSqlite = best(
         reps, [] {},
@@ -209,7 +231,8 @@ int main(int argc, char** argv) {
                 sink += sqlite3_column_bytes(exact, 0);
                 sqlite3_reset(exact);
             }
-        });
+        },
+        &exactSqliteRuns);
     sqlite3_finalize(exact);
     line("exact locates (indexed text)", exactEngine, exactSqlite, ">= 3x");
 
@@ -304,9 +327,10 @@ int main(int argc, char** argv) {
     const double save = best(
         reps, [] {}, [&] { table->saveToFile(file); });
     const double mb = double(fs::file_size(file)) / 1e6;
+    std::vector<double> loadRuns;
     const double load = best(
         reps, [&] { table = std::make_unique<ds::Table>(memberDef()); },
-        [&] { table->loadFromFile(file); });
+        [&] { table->loadFromFile(file); }, &loadRuns);
     if (table->recordCount() != n)
         std::printf("!! loaded %d rows\n", table->recordCount());
     // The second index is built when first used; this line pays for it too.
@@ -320,6 +344,7 @@ int main(int argc, char** argv) {
     const double loadUndeclared = best(
         reps, [] {}, [&] { bare.loadFromFile(file); });
     std::string buffer;
+    std::vector<double> pugiRuns;
     const double pugi = best(
         reps, [] {},
         [&] {
@@ -329,7 +354,8 @@ int main(int argc, char** argv) {
                                          pugi::encoding_utf8))
                 throw std::runtime_error("parse");
             sink += long(doc.document_element().name()[0]);
-        });
+        },
+        &pugiRuns);
     const double pugiDefault = best(
         reps, [] {},
         [&] {
@@ -360,6 +386,9 @@ int main(int argc, char** argv) {
     xmlLine("load, table without declarations", loadUndeclared, ratio);
     xmlLine("bare pugixml parse (read + parse, same flags)", pugi, "1.00x");
     xmlLine("bare pugixml parse (read + parse_default)", pugiDefault, "");
+    std::printf("\n");
+    perRun("exact locates, sqlite / engine", exactEngineRuns, exactSqliteRuns);
+    perRun("load, engine / bare parse", pugiRuns, loadRuns);
     std::printf("\n(sink %ld)\n", sink);
     return 0;
 }

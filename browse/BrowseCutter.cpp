@@ -1,6 +1,7 @@
 #include "browse/BrowseCutter.h"
 
 #include "control/MarkerCut.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 
@@ -201,9 +202,7 @@ BrowseLevel cutBrowseAnswer(std::string_view answer, BrowseLevelKind kind,
 }
 
 bool likeMatch(std::string_view text, std::string_view pattern) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
+    using text::asciiLower;
     std::size_t t = 0;
     std::size_t p = 0;
     std::size_t starP = std::string_view::npos;
@@ -212,7 +211,7 @@ bool likeMatch(std::string_view text, std::string_view pattern) {
         if (p < pattern.size() && pattern[p] == '%') {
             starP = p++;
             starT = t;
-        } else if (p < pattern.size() && lower(pattern[p]) == lower(text[t])) {
+        } else if (p < pattern.size() && asciiLower(pattern[p]) == asciiLower(text[t])) {
             ++p;
             ++t;
         } else if (starP != std::string_view::npos) {

@@ -1,27 +1,12 @@
 #include "browse/Navigation.h"
 
 #include "control/RequestCatalogue.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zd {
 
-namespace {
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return text::equalsIgnoringAsciiCase(a, b);
 }
 
 const BrowseRow* findSourceRow(const std::vector<BrowseRow>& rows, std::string_view title) {

@@ -6,12 +6,12 @@ AnswerReader::Tick AnswerReader::readAnswer(ControlState& state) {
     auto read = framer_.readLine();
     Tick tick;
     switch (read.status) {
-    case LineFramer::Status::NoLine:
+    case ControlLineFramer::Status::NoLine:
         return tick;
-    case LineFramer::Status::TooLong:
+    case ControlLineFramer::Status::TooLong:
         tick.outcome = Outcome::ReadFailed;
         return tick;
-    case LineFramer::Status::Line:
+    case ControlLineFramer::Status::Line:
         break;
     }
     auto route = routeAnswer(read.line, state);

@@ -4,7 +4,7 @@
 // takes at most one line and says what to do with it.
 
 #include "control/AnswerRouter.h"
-#include "control/LineFramer.h"
+#include "control/ControlLineFramer.h"
 
 #include <string>
 #include <string_view>
@@ -41,7 +41,7 @@ public:
     void discardInput() { framer_.clear(); }
 
 private:
-    LineFramer framer_;
+    ControlLineFramer framer_;
 };
 
 } // namespace zd

@@ -1,17 +1,11 @@
 #include "control/MarkerCut.h"
 
+#include "platform/text/Utf8.h"
+
 #include <charconv>
 #include <cstring>
 
 namespace zd::marker {
-
-namespace {
-
-bool isContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
-}
-
-} // namespace
 
 std::size_t find(std::string_view text, std::string_view marker, std::size_t from) {
     if (from > text.size()) {
@@ -39,27 +33,11 @@ bool occurs(std::string_view text, std::string_view marker) {
 }
 
 std::size_t charOffset(std::string_view text, std::size_t pos) {
-    std::size_t offset = 0;
-    for (std::size_t p = 1; p < pos && offset < text.size(); ++p) {
-        ++offset;
-        while (offset < text.size() && isContinuation(text[offset])) {
-            ++offset;
-        }
-    }
-    return offset < text.size() ? offset : text.size();
+    return pos <= 1 ? 0 : text::utf8PrefixBytes(text, pos - 1);
 }
 
 std::size_t stepBack(std::string_view text, std::size_t offset, std::size_t n) {
-    if (offset > text.size()) {
-        offset = text.size();
-    }
-    for (std::size_t i = 0; i < n && offset > 0; ++i) {
-        --offset;
-        while (offset > 0 && isContinuation(text[offset])) {
-            --offset;
-        }
-    }
-    return offset;
+    return text::utf8StepBack(text, offset, n);
 }
 
 std::string_view cut(std::string_view text, std::size_t begin, std::size_t end) {

@@ -1,5 +1,7 @@
 #include "control/RequestCatalogue.h"
 
+#include "platform/text/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -26,14 +28,6 @@ std::string contextTail(std::string_view var, int index, std::string_view parent
     const auto indexText = std::to_string(index);
     return concat({var, R"(},"index":)", indexText, R"(,"parent":)", parent,
                    R"(,"avUrl":"nuvoremote:memberId-)", memberId, R"(//stable/av/"}}})"});
-}
-
-std::string asciiLower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower;
 }
 
 } // namespace
@@ -76,7 +70,7 @@ std::string BrowseSource(std::string_view url) {
 
 std::string libraryCategoryFor(std::string_view category) {
     static constexpr std::array<std::string_view, 3> known{"artists", "albums", "genres"};
-    auto lower = asciiLower(category);
+    auto lower = text::toAsciiLower(category);
     if (std::find(known.begin(), known.end(), lower) == known.end()) {
         return "artists";
     }

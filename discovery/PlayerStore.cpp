@@ -1,5 +1,7 @@
 #include "discovery/PlayerStore.h"
 
+#include "platform/text/FilterLiteral.h"
+
 #include <exception>
 
 namespace zd {
@@ -42,15 +44,7 @@ void storeIn(ds::Table& players, ds::Table& favorites, const std::string& mac,
 } // namespace
 
 std::string playerFilter(const std::string& mac) {
-    std::string filter = "Mac='";
-    for (const char c : mac) {
-        filter += c;
-        if (c == '\'') {
-            filter += '\'';
-        }
-    }
-    filter += '\'';
-    return filter;
+    return "Mac=" + text::quoteFilterLiteral(mac);
 }
 
 void StorePlayer(ds::Table& players, ds::Table& favorites, const std::string& mac,

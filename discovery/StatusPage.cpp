@@ -29,46 +29,6 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 
 } // namespace
 
-bool isValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const auto continuation = [&](std::size_t k) {
-        return k < bytes.size() && (at(k) & 0xC0U) == 0x80U;
-    };
-    while (i < bytes.size()) {
-        const auto b = at(i);
-        if (b < 0x80) {
-            ++i;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            if (!continuation(i + 1)) {
-                return false;
-            }
-            i += 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            if (!continuation(i + 1) || !continuation(i + 2)) {
-                return false;
-            }
-            const auto second = at(i + 1);
-            if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F)) {
-                return false;
-            }
-            i += 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            if (!continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) {
-                return false;
-            }
-            const auto second = at(i + 1);
-            if ((b == 0xF0 && second < 0x90) || (b == 0xF4 && second > 0x8F)) {
-                return false;
-            }
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string utf8OrWindows1252(std::string_view bytes) {
     if (isValidUtf8(bytes)) {
         return std::string(bytes);

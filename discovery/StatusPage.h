@@ -2,6 +2,8 @@
 
 // The player's status page "/home.fcgi": the friendly name stands in a table row.
 
+#include "platform/text/Utf8.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,6 @@ std::string friendlyNameFromStatusPage(std::string_view page);
 // `bytes` as UTF-8 text: unchanged when they are valid UTF-8, otherwise read as Windows-1252.
 std::string utf8OrWindows1252(std::string_view bytes);
 
-// True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values above
-// U+10FFFF).
-bool isValidUtf8(std::string_view bytes);
+using text::isValidUtf8;
 
 } // namespace zd

@@ -1,5 +1,6 @@
 #include "browse/BrowseCutter.h"
 #include "control/MarkerCut.h"
+#include "platform/text/Utf8.h"
 #include "tests/protocol/LiteralBrowseCutter.h"
 
 #include <algorithm>
@@ -10,9 +11,7 @@
 namespace {
 
 std::size_t chars(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
-    }));
+    return zd::text::utf8CharCount(text);
 }
 
 void check(bool condition) {

@@ -1,5 +1,7 @@
 #include "project/LogFiles.h"
 
+#include "platform/text/AsciiCase.h"
+
 #include <cstdio>
 #include <system_error>
 
@@ -9,10 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool isMailCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -44,7 +42,7 @@ bool matchesWildcard(std::string_view name, std::string_view pattern) {
     std::size_t resumeAt = 0;
     while (n < name.size()) {
         if (p < pattern.size() &&
-            (pattern[p] == '?' || asciiLower(pattern[p]) == asciiLower(name[n]))) {
+            (pattern[p] == '?' || text::asciiLower(pattern[p]) == text::asciiLower(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -1,3 +1,4 @@
+#include "platform/text/FilterLiteral.h"
 #include "project/MemberTypes.h"
 #include "project/TDataModuleMRV.h"
 
@@ -62,7 +63,8 @@ void TDataModuleMRV::CreateFdr1AddMembers(int Grp) {
     const std::string group = std::to_string(Grp);
     for (const int address : kFdr1AddMemberAddresses) {
         const std::string addressText = std::to_string(address);
-        cdsFindAction.setFilter("Address='" + addressText + "'and Group='" + group + "'");
+        cdsFindAction.setFilter("Address=" + text::quoteFilterLiteral(addressText) +
+                                "and Group=" + text::quoteFilterLiteral(group));
         cdsFindAction.setFiltered(true);
         if (!cdsFindAction.isEmpty()) {
             continue;

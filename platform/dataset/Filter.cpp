@@ -2,6 +2,7 @@
 
 #include "platform/dataset/TextUtil.h"
 #include "platform/dataset/ValueOps.h"
+#include "platform/text/AsciiCase.h"
 
 #include <cctype>
 
@@ -76,7 +77,7 @@ private:
     }
 
     bool isKeyword(const Token& t, std::string_view kw) const {
-        return t.kind == Tok::Ident && text_util::sameName(t.text, kw) && !bracketed_;
+        return t.kind == Tok::Ident && text::equalsIgnoringAsciiCase(t.text, kw) && !bracketed_;
     }
 
     void advance() {
@@ -278,7 +279,7 @@ private:
         n.shape = lead ? (trail ? Node::Shape::Contains : Node::Shape::Suffix)
                        : (trail ? Node::Shape::Prefix : Node::Shape::Equal);
         n.literal =
-            (n.shape == Node::Shape::Contains && ci_) ? text_util::foldText(p) : std::string(p);
+            (n.shape == Node::Shape::Contains && ci_) ? text::toAsciiUpper(p) : std::string(p);
     }
 
     std::unique_ptr<Node> parseComparison() {

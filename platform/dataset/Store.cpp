@@ -2,8 +2,11 @@
 
 #include "platform/dataset/TextUtil.h"
 #include "platform/dataset/ValueOps.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace zd::ds::detail {
 
@@ -81,8 +84,7 @@ int encodeKey(const Value* const* values, int count, bool ci, unsigned char (&ou
                         exact = false;
                         break;
                     }
-                    if (b >= 'a' && b <= 'z')
-                        b = static_cast<unsigned char>(b - 32);
+                    b = static_cast<unsigned char>(text::asciiUpper(char(b)));
                 }
                 out[n++] = b;
             }
@@ -298,12 +300,59 @@ void Index::clear() {
     size_ = 0;
 }
 
+// Sorts entries as less() orders them: a stable radix sort on the 16 prefix bytes (ties keep
+// row id order), then the full comparison only within runs of equal prefixes that some entry
+// does not hold completely. Far fewer passes over memory than a comparison sort.
+void Index::sortEntries(std::vector<Entry>& all) const {
+    if (!std::is_sorted(all.begin(), all.end(),
+                        [](const Entry& a, const Entry& b) { return a.id < b.id; }))
+        std::sort(all.begin(), all.end(),
+                  [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    const std::uint64_t flip = spec.descending ? ~std::uint64_t(0) : 0;
+    // Byte k of the key: k 0..7 of `lo`, 8..15 of `hi`, least significant first.
+    const auto byteOf = [flip](const Entry& e, int k) {
+        const std::uint64_t word = (k < 8 ? e.lo : e.hi) ^ flip;
+        return std::size_t((word >> ((k % 8) * 8)) & 0xFF);
+    };
+    // All sixteen histograms in one read; bytes every entry shares need no pass.
+    std::vector<std::array<std::size_t, 256>> count(16);
+    for (const Entry& e : all) {
+        for (int k = 0; k < 16; ++k)
+            ++count[std::size_t(k)][byteOf(e, k)];
+    }
+    std::vector<Entry> tmp(all.size());
+    for (int k = 0; k < 16; ++k) {
+        auto& c = count[std::size_t(k)];
+        if (std::find(c.begin(), c.end(), all.size()) != c.end())
+            continue;
+        std::size_t start = 0;
+        for (auto& n : c)
+            start += std::exchange(n, start);
+        for (const Entry& e : all)
+            tmp[c[byteOf(e, k)]++] = e;
+        all.swap(tmp);
+    }
+    const auto cols = std::uint32_t(spec.cols.size());
+    for (std::size_t i = 0; i < all.size();) {
+        std::size_t j = i + 1;
+        bool inexact = all[i].exactCols < cols;
+        while (j < all.size() && all[j].hi == all[i].hi && all[j].lo == all[i].lo) {
+            inexact = inexact || all[j].exactCols < cols;
+            ++j;
+        }
+        if (inexact && j - i > 1)
+            std::sort(all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(j),
+                      [&](const Entry& a, const Entry& b) { return less(a, b); });
+        i = j;
+    }
+}
+
 void Index::build(const std::vector<RowId>& ids) {
     std::vector<Entry> all;
     all.reserve(ids.size());
     for (RowId id : ids)
         all.push_back(entryOf(id));
-    std::sort(all.begin(), all.end(), [&](const Entry& a, const Entry& b) { return less(a, b); });
+    sortEntries(all);
     clear();
     for (std::size_t i = 0; i < all.size(); i += kChunkFill) {
         const std::size_t end = std::min(all.size(), i + kChunkFill);
@@ -334,7 +383,7 @@ std::vector<std::string> splitNames(std::string_view list) {
 
 int Store::findColumn(std::string_view name) const {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (text_util::sameName(columns[i].name, name))
+        if (text::equalsIgnoringAsciiCase(columns[i].name, name))
             return int(i);
     }
     return -1;
@@ -342,7 +391,7 @@ int Store::findColumn(std::string_view name) const {
 
 Index* Store::findIndex(std::string_view name) const {
     for (const auto& ix : indexes) {
-        if (!ix->spec.name.empty() && text_util::sameName(ix->spec.name, name))
+        if (!ix->spec.name.empty() && text::equalsIgnoringAsciiCase(ix->spec.name, name))
             return ix.get();
     }
     return nullptr;
@@ -455,6 +504,14 @@ Value* Store::appendLoadedRow() {
     ++liveCount;
     ++version;
     return row(id);
+}
+
+void Store::dropLastLoadedRow() {
+    cells.resize(cells.size() - width);
+    rowState.pop_back();
+    natural.pop_back();
+    --liveCount;
+    ++version;
 }
 
 RowId Store::insertRow(std::vector<Value>& values, RowId before) {

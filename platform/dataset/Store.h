@@ -123,6 +123,7 @@ private:
     Entry entryOf(RowId id) const;
     bool less(const Entry& a, const Entry& b) const;
     template <class Before> Pos partitionPoint(Before before) const;
+    void sortEntries(std::vector<Entry>& all) const;
     void splitIfFull(std::uint32_t chunk);
 
     int compareTie(const Entry& e, const ProbeKey& k) const;
@@ -169,6 +170,8 @@ struct Store {
     // Appends a null row for a loader to fill (no index upkeep; indexes are built
     // afterwards). The pointer is valid until the next row is added.
     Value* appendLoadedRow();
+    // Takes back the row appendLoadedRow() added last (a loader that merged it elsewhere).
+    void dropLastLoadedRow();
     void removeRow(RowId id);
     void clear();
 

@@ -19,6 +19,9 @@ namespace zd::ds {
 class Table;
 class Field;
 class DataSource;
+namespace detail {
+class FieldSet;
+}
 
 // A handler gets the table that raised the event.
 using Handler = std::function<void(Table&)>;
@@ -173,6 +176,7 @@ public:
 
 private:
     friend class Table;
+    friend class detail::FieldSet;
     Field(Table* table, FieldDef def, int index, int slot)
         : table_(table), def_(std::move(def)), index_(index), slot_(slot) {}
 

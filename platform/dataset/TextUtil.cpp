@@ -1,5 +1,8 @@
 #include "platform/dataset/TextUtil.h"
 
+#include "platform/text/AsciiCase.h"
+#include "platform/text/Utf8.h"
+
 #include <cstdint>
 
 namespace zd::ds::text_util {
@@ -12,50 +15,21 @@ constexpr char32_t kRawByte = 0x80000000u;
 // Decodes one character at s[i] and advances i.
 char32_t decode(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
+    const std::size_t len = text::utf8SequenceLength(s.substr(i));
+    if (len <= 1) {
         ++i;
-        return b0;
+        return len == 1 ? b0 : (kRawByte | b0);
     }
-    int len = 0;
-    char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4;
-        cp = b0 & 0x07;
-    } else {
-        ++i;
-        return kRawByte | b0;
-    }
-    if (i + len > s.size()) {
-        ++i;
-        return kRawByte | b0;
-    }
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return kRawByte | b0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    // Overlong forms and surrogates are not valid characters: treat the lead byte as raw.
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return kRawByte | b0;
-    }
+    char32_t cp = b0 & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += len;
     return cp;
 }
 
 char32_t upper(char32_t c) {
     if (c < 0x80)
-        return (c >= 'a' && c <= 'z') ? c - 32 : c;
+        return char32_t(static_cast<unsigned char>(text::asciiUpper(char(c))));
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return c - 0x20;
     if (c == 0xFF)
@@ -80,30 +54,13 @@ inline char32_t next(std::string_view s, std::size_t& i, bool ci) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
         ++i;
-        return (ci && b >= 'a' && b <= 'z') ? b - 32 : b;
+        return ci ? char32_t(static_cast<unsigned char>(text::asciiUpper(char(b)))) : b;
     }
     const char32_t c = decode(s, i);
     return ci ? upper(c) : c;
 }
 
 } // namespace
-
-std::size_t prefixBytes(std::string_view s, std::size_t maxChars) {
-    std::size_t i = 0;
-    for (std::size_t n = 0; n < maxChars && i < s.size(); ++n)
-        decode(s, i);
-    return i;
-}
-
-std::size_t charCount(std::string_view s) {
-    std::size_t i = 0;
-    std::size_t n = 0;
-    while (i < s.size()) {
-        decode(s, i);
-        ++n;
-    }
-    return n;
-}
 
 int compare(std::string_view a, std::string_view b, bool ci) {
     if (!ci) {
@@ -201,17 +158,12 @@ bool contains(std::string_view s, std::string_view needle, bool ci) {
     const auto first = static_cast<unsigned char>(needle[0]);
     const std::size_t last = s.size() - needle.size();
     for (std::size_t i = 0; i <= last; ++i) {
-        auto b = static_cast<unsigned char>(s[i]);
-        if (b >= 'a' && b <= 'z')
-            b = static_cast<unsigned char>(b - 32);
+        const auto b = static_cast<unsigned char>(text::asciiUpper(s[i]));
         if (b != first)
             continue;
         std::size_t j = 1;
         for (; j < needle.size(); ++j) {
-            auto c = static_cast<unsigned char>(s[i + j]);
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<unsigned char>(c - 32);
-            if (c != static_cast<unsigned char>(needle[j]))
+            if (text::asciiUpper(s[i + j]) != needle[j])
                 break;
         }
         if (j == needle.size())
@@ -226,43 +178,9 @@ bool endsWith(std::string_view s, std::string_view suffix, bool ci) {
     return like(s, std::string("%").append(suffix), true);
 }
 
-std::string foldText(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-    }
-    return out;
-}
-
 bool isAscii(std::string_view s) {
     for (char c : s) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-std::string foldName(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    }
-    return out;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = char(y + 32);
-        if (x != y)
             return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include "platform/dataset/TextUtil.h"
 #include "platform/dataset/ValueOps.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/Utf8.h"
 
 #include <charconv>
 #include <cstdio>
@@ -135,10 +137,10 @@ std::optional<std::int32_t> parseInteger(std::string_view s) {
 
 std::optional<bool> parseBoolean(std::string_view s) {
     s = trim(s);
-    using text_util::sameName;
-    if (sameName(s, "true") || sameName(s, "t") || s == "1")
+    using text::equalsIgnoringAsciiCase;
+    if (equalsIgnoringAsciiCase(s, "true") || equalsIgnoringAsciiCase(s, "t") || s == "1")
         return true;
-    if (sameName(s, "false") || sameName(s, "f") || s == "0")
+    if (equalsIgnoringAsciiCase(s, "false") || equalsIgnoringAsciiCase(s, "f") || s == "0")
         return false;
     return std::nullopt;
 }
@@ -208,7 +210,7 @@ Value convert(const Value& v, FieldType type, int size) {
     case FieldType::Text: {
         std::string s = v.toString();
         if (size > 0 && s.size() > std::size_t(size)) {
-            const std::size_t n = text_util::prefixBytes(s, std::size_t(size));
+            const std::size_t n = text::utf8PrefixBytes(s, std::size_t(size));
             s.resize(n);
         }
         return Value(std::move(s));

@@ -3,6 +3,8 @@
 #include "platform/dataset/Store.h"
 #include "platform/dataset/TextUtil.h"
 #include "platform/dataset/ValueOps.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,7 +38,7 @@ bool validXmlName(std::string_view s) {
             return false;
     }
     // Names starting with "xml" are reserved.
-    return !(s.size() >= 3 && text_util::sameName(s.substr(0, 3), "xml"));
+    return !(s.size() >= 3 && text::equalsIgnoringAsciiCase(s.substr(0, 3), "xml"));
 }
 
 FieldDef fieldFromXml(const pugi::xml_node& f) {
@@ -64,8 +66,8 @@ FieldDef fieldFromXml(const pugi::xml_node& f) {
     } else if (type == "bin.hex" && (subtype == "Text" || subtype == "WideText")) {
         def.type = FieldType::Memo;
     } else if (type == "i4") {
-        def.type =
-            text_util::sameName(subtype, "Autoinc") ? FieldType::AutoInc : FieldType::Integer;
+        def.type = text::equalsIgnoringAsciiCase(subtype, "Autoinc") ? FieldType::AutoInc
+                                                                     : FieldType::Integer;
     } else if (type == "i2") {
         def.type = FieldType::SmallInt;
     } else if (type == "boolean") {
@@ -91,7 +93,7 @@ Value parseCell(const char* raw, const FieldDef& def, std::size_t rowNo) {
     switch (def.type) {
     case FieldType::Text:
         if (s.size() > std::size_t(def.size))
-            return Value(std::string(s.substr(0, text_util::prefixBytes(s, def.size))));
+            return Value(std::string(s.substr(0, text::utf8PrefixBytes(s, def.size))));
         return Value(std::string(s));
     case FieldType::Memo:
         return Value(std::string(s));
@@ -209,6 +211,84 @@ void appendCell(std::string& out, const Value& v) {
     out.append(buf);
 }
 
+// Merges the change log of a data packet while it loads: rows marked deleted go, a modified
+// row's values replace those of the original row right before it, inserted rows stay. The
+// marks are bit sets: 1 original, 2 deleted, 4 inserted, 8 modified.
+class ChangeLog {
+public:
+    // The row just loaded (the store's last) carries `mark`.
+    void apply(Store& store, std::string_view mark, std::size_t rowNo) {
+        const bool digits =
+            !mark.empty() && mark.size() <= 3 &&
+            std::all_of(mark.begin(), mark.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const auto bits = digits ? value_ops::parseInteger(mark) : std::nullopt;
+        if (!bits)
+            notUnderstood(mark, rowNo);
+        switch (*bits) {
+        case kUnchanged:
+        case kInserted:
+            plainRow(rowNo);
+            return;
+        case kOriginal:
+            plainRow(rowNo);
+            originalRow_ = rowNo;
+            original_ = RowId(store.rowCount() - 1);
+            return;
+        case kDeleted:
+        case kOriginal | kDeleted:
+            plainRow(rowNo);
+            store.dropLastLoadedRow();
+            return;
+        case kModified: {
+            if (original_ == kNoRow)
+                bad("row " + std::to_string(rowNo) +
+                    ": a modified row (RowState 8) that follows no original row");
+            // Attributes present in the modified row are the changed fields.
+            Value* changed = store.row(RowId(store.rowCount() - 1));
+            Value* values = store.row(original_);
+            for (std::size_t c = 0; c < store.width; ++c) {
+                if (!changed[c].isNull())
+                    values[c] = std::move(changed[c]);
+            }
+            store.dropLastLoadedRow();
+            original_ = kNoRow;
+            return;
+        }
+        default:
+            notUnderstood(mark, rowNo);
+        }
+    }
+
+    // The row just loaded carries no mark (or one that changes nothing).
+    void plainRow(std::size_t rowNo) const {
+        if (original_ != kNoRow)
+            bad("row " + std::to_string(originalRow_) +
+                ": an original row (RowState 1) that no modified row follows (row " +
+                std::to_string(rowNo) + " is not one)");
+    }
+
+    void finish() const {
+        if (original_ != kNoRow)
+            bad("row " + std::to_string(originalRow_) +
+                ": an original row (RowState 1) that no modified row follows");
+    }
+
+private:
+    static constexpr std::int64_t kUnchanged = 0;
+    static constexpr std::int64_t kOriginal = 1;
+    static constexpr std::int64_t kDeleted = 2;
+    static constexpr std::int64_t kInserted = 4;
+    static constexpr std::int64_t kModified = 8;
+
+    [[noreturn]] static void notUnderstood(std::string_view mark, std::size_t rowNo) {
+        bad("row " + std::to_string(rowNo) + ": the change-log mark RowState '" +
+            std::string(mark.substr(0, 20)) + "' is not understood");
+    }
+
+    RowId original_ = kNoRow;
+    std::size_t originalRow_ = 0;
+};
+
 } // namespace
 
 void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Store& store) {
@@ -234,7 +314,7 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
     for (const pugi::xml_node f : fields.children("FIELD")) {
         FieldDef def = fieldFromXml(f);
         for (const auto& seen : fileCols) {
-            if (text_util::sameName(seen.name, def.name))
+            if (text::equalsIgnoringAsciiCase(seen.name, def.name))
                 bad("field '" + def.name + "' is declared twice");
         }
         for (const auto& a : attrNames) {
@@ -243,7 +323,7 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
         }
         int t = -1;
         for (std::size_t i = 0; i < columns.size() && t < 0; ++i) {
-            if (text_util::sameName(columns[i].name, def.name))
+            if (text::equalsIgnoringAsciiCase(columns[i].name, def.name))
                 t = int(i);
         }
         if (t < 0) {
@@ -271,20 +351,24 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
     store.rowState.reserve(estimate);
     store.natural.reserve(estimate);
     std::size_t rowNo = 0;
+    ChangeLog changeLog;
     for (const pugi::xml_node row : rowData.children("ROW")) {
         ++rowNo;
         Value* values = store.appendLoadedRow();
+        const char* mark = nullptr;
         std::size_t expect = 0; // rows written by us list attributes in column order
         for (const pugi::xml_attribute a : row.attributes()) {
             int fc = -1;
-            if (expect < attrNames.size() && attrNames[expect] == a.name()) {
+            if (expect < attrNames.size() &&
+                std::strcmp(attrNames[expect].c_str(), a.name()) == 0) {
                 fc = int(expect);
             } else {
                 const auto it = byAttr.find(a.name());
                 if (it != byAttr.end()) {
                     fc = it->second;
                 } else if (std::strcmp(a.name(), "RowState") == 0) {
-                    continue; // change-log marker of other writers; we keep no change log
+                    mark = a.value();
+                    continue;
                 } else {
                     bad("row " + std::to_string(rowNo) + ": attribute '" + a.name() +
                         "' names no field");
@@ -302,7 +386,12 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
             }
             values[target[std::size_t(fc)]] = std::move(v);
         }
+        if (mark != nullptr)
+            changeLog.apply(store, mark, rowNo);
+        else
+            changeLog.plainRow(rowNo);
     }
+    changeLog.finish();
 }
 
 std::string writePacket(const Store& store) {

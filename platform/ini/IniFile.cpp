@@ -1,6 +1,7 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,19 +22,7 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
+using text::equalsIgnoringAsciiCase;
 
 std::string_view unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
@@ -45,7 +34,8 @@ std::string_view unquote(std::string_view v) {
 // A line break inside a value would start a new line of the file.
 std::string singleLine(std::string_view v) {
     std::string out(v);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return out;
 }
 
@@ -113,7 +103,8 @@ void IniFile::parse(std::string_view text) {
 
 std::optional<std::size_t> IniFile::findSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind == Line::Kind::Section && equalsNoCase(lines_[i].name, section)) {
+        if (lines_[i].kind == Line::Kind::Section &&
+            equalsIgnoringAsciiCase(lines_[i].name, section)) {
             return i;
         }
     }
@@ -136,7 +127,7 @@ std::optional<std::size_t> IniFile::findEntry(std::string_view section,
     }
     const auto end = sectionEnd(*header);
     for (std::size_t i = *header + 1; i < end; ++i) {
-        if (lines_[i].kind == Line::Kind::Entry && equalsNoCase(lines_[i].name, key)) {
+        if (lines_[i].kind == Line::Kind::Entry && equalsIgnoringAsciiCase(lines_[i].name, key)) {
             return i;
         }
     }
@@ -202,8 +193,7 @@ std::vector<std::string> IniFile::keys(std::string_view section) const {
     return out;
 }
 
-void IniFile::writeString(std::string_view section, std::string_view key,
-                          std::string_view value) {
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     Line entry;
     entry.kind = Line::Kind::Entry;
     entry.value = singleLine(value);
@@ -250,7 +240,7 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key) {
     bool found = false;
     for (std::size_t i = sectionEnd(*header); i > *header + 1; --i) {
         const Line& line = lines_[i - 1];
-        if (line.kind == Line::Kind::Entry && equalsNoCase(line.name, key)) {
+        if (line.kind == Line::Kind::Entry && equalsIgnoringAsciiCase(line.name, key)) {
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i - 1));
             found = true;
         }

@@ -3,22 +3,12 @@
 #include "platform/rpc/RpcError.h"
 #include "platform/rpc/Socket.h"
 #include "platform/rpc/Transport.h"
+#include "platform/text/AsciiCase.h"
 
 namespace zd::rpc {
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
+using text::equalsIgnoringAsciiCase;
 
 } // namespace
 
@@ -27,7 +17,7 @@ ConnectionParams::ConnectionParams(std::initializer_list<std::pair<std::string, 
 
 std::string ConnectionParams::value(std::string_view name) const {
     for (const auto& [n, v] : items_) {
-        if (equalsNoCase(n, name)) {
+        if (equalsIgnoringAsciiCase(n, name)) {
             return v;
         }
     }
@@ -36,7 +26,7 @@ std::string ConnectionParams::value(std::string_view name) const {
 
 bool ConnectionParams::contains(std::string_view name) const {
     for (const auto& item : items_) {
-        if (equalsNoCase(item.first, name)) {
+        if (equalsIgnoringAsciiCase(item.first, name)) {
             return true;
         }
     }
@@ -45,7 +35,7 @@ bool ConnectionParams::contains(std::string_view name) const {
 
 void ConnectionParams::setValue(std::string_view name, std::string value) {
     for (auto& [n, v] : items_) {
-        if (equalsNoCase(n, name)) {
+        if (equalsIgnoringAsciiCase(n, name)) {
             v = std::move(value);
             return;
         }
@@ -86,9 +76,9 @@ void Connection::open() {
     if (!port) {
         fail("\"" + params().value("Port") + "\" is not a port number");
     }
-    if (equalsNoCase(protocol, kProtocolTcpIp)) {
+    if (equalsIgnoringAsciiCase(protocol, kProtocolTcpIp)) {
         transport_ = openTcpTransport(host, *port, settings_.connectTimeout);
-    } else if (equalsNoCase(protocol, kProtocolHttp)) {
+    } else if (equalsIgnoringAsciiCase(protocol, kProtocolHttp)) {
         transport_ = openHttpTransport(host, *port, params().value("DatasnapContext"),
                                        settings_.connectTimeout);
     } else {

@@ -2,6 +2,7 @@
 
 #include "platform/rpc/LineFramer.h"
 #include "platform/rpc/Socket.h"
+#include "platform/text/AsciiCase.h"
 
 #include <arpa/inet.h>
 #include <array>
@@ -68,15 +69,6 @@ int listenOn(const std::string& host, std::uint16_t& port) {
     port = ntohs(bound.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&bound)->sin_port
                                             : reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
     return fd;
-}
-
-std::string lower(std::string s) {
-    for (auto& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return s;
 }
 
 std::string trimmed(std::string_view s) {
@@ -326,7 +318,7 @@ void FakeProjectServer::serveHttp(int fd) {
             if (colon == std::string::npos) {
                 continue;
             }
-            const std::string name = lower(trimmed(line.substr(0, colon)));
+            const std::string name = text::toAsciiLower(trimmed(line.substr(0, colon)));
             const std::string value = trimmed(line.substr(colon + 1));
             if (name == "content-length") {
                 if (value.empty() || value.size() > 10 ||
@@ -336,9 +328,9 @@ void FakeProjectServer::serveHttp(int fd) {
                 }
                 contentLength = std::stoull(value);
             } else if (name == "connection") {
-                close = close || lower(value) == "close";
+                close = close || text::toAsciiLower(value) == "close";
             } else if (name == "expect") {
-                expectContinue = lower(value) == "100-continue";
+                expectContinue = text::toAsciiLower(value) == "100-continue";
             } else if (name == "transfer-encoding") {
                 chunked = true;
             }

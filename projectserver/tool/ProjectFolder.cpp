@@ -2,6 +2,7 @@
 
 #include "platform/dataset/Table.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
 #include "project/TDataModuleMRV.h"
 
 #include <system_error>
@@ -10,16 +11,6 @@ namespace zd::projecttool {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = char(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 // The engine names the table and the source of a file error; the folder's listing names the
 // file already, so only the reason is kept.
@@ -95,7 +86,7 @@ ProjectFolder::ProjectFolder(fs::path dir) : dir_(std::move(dir)) {
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         exact_.emplace(name, it->path());
-        folded_.emplace(folded(name), it->path());
+        folded_.emplace(text::toAsciiLower(name), it->path());
     }
     if (ec) {
         throw FolderError("the folder " + dir_.string() + " cannot be read: " + ec.message());
@@ -106,7 +97,7 @@ std::optional<fs::path> ProjectFolder::find(std::string_view name) const {
     if (const auto at = exact_.find(std::string(name)); at != exact_.end()) {
         return at->second;
     }
-    if (const auto at = folded_.find(folded(name)); at != folded_.end()) {
+    if (const auto at = folded_.find(text::toAsciiLower(name)); at != folded_.end()) {
         return at->second;
     }
     return std::nullopt;

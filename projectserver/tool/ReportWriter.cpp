@@ -2,6 +2,7 @@
 
 #include "platform/dataset/Table.h"
 #include "platform/rpc/PrintableText.h"
+#include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,49 +11,7 @@ namespace zd::projecttool {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at the start of `s`, 0 when there is none.
-std::size_t sequenceLength(std::string_view s) {
-    const auto byte = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80) {
-        return 1;
-    }
-    std::size_t n = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        lo = b0 == 0xE0 ? 0xA0 : 0x80; // no overlong forms
-        hi = b0 == 0xED ? 0x9F : 0xBF; // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        lo = b0 == 0xF0 ? 0x90 : 0x80;
-        hi = b0 == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (s.size() < n || byte(1) < lo || byte(1) > hi) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < n; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 0;
-        }
-    }
-    return n;
-}
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-std::size_t charCount(std::string_view s) {
-    std::size_t n = 0;
-    for (const char c : s) {
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return n;
-}
+using text::utf8CharCount;
 
 void appendHex(std::string& out, const char* format, unsigned value) {
     char buffer[12];
@@ -195,7 +154,7 @@ private:
         std::vector<std::vector<std::string>> shown;
         shown.reserve(std::size_t(rowCount_));
         for (std::size_t c = 0; c < n; ++c) {
-            width[c] = charCount(section_.columns[c].title);
+            width[c] = utf8CharCount(section_.columns[c].title);
         }
         for (const Line& line : lines_) {
             if (line.cells.empty()) {
@@ -206,7 +165,7 @@ private:
                 const Cell& cell = line.cells[c];
                 texts.push_back(cell.kind == Cell::Kind::Text ? forTerminal(validUtf8(cell.text))
                                                               : cell.text);
-                width[c] = std::max(width[c], charCount(texts.back()));
+                width[c] = std::max(width[c], utf8CharCount(texts.back()));
                 if (cell.kind != Cell::Kind::Number && cell.kind != Cell::Kind::Null) {
                     numeric[c] = false;
                 }
@@ -233,7 +192,7 @@ private:
         std::string line = indent;
         for (std::size_t c = 0; c < width.size(); ++c) {
             const std::string& text = c < texts.size() ? texts[c] : std::string();
-            const std::size_t pad = width[c] - std::min(width[c], charCount(text));
+            const std::size_t pad = width[c] - std::min(width[c], utf8CharCount(text));
             const bool last = c + 1 == width.size();
             if (numeric[c]) {
                 line.append(pad, ' ');
@@ -421,19 +380,7 @@ Cell Cell::of(const ds::Field& field) {
 }
 
 std::string validUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    while (!text.empty()) {
-        const std::size_t n = sequenceLength(text);
-        if (n == 0) {
-            out += kReplacement;
-            text.remove_prefix(1);
-        } else {
-            out.append(text.substr(0, n));
-            text.remove_prefix(n);
-        }
-    }
-    return out;
+    return text::toValidUtf8(text);
 }
 
 std::unique_ptr<ReportWriter> makeReportWriter(OutputFormat format, std::ostream& out,

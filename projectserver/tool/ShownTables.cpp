@@ -1,6 +1,7 @@
 #include "projectserver/tool/ShownTables.h"
 
 #include "platform/dataset/Table.h"
+#include "platform/text/AsciiCase.h"
 #include "project/TDataModuleMRV.h"
 #include "projectserver/uFileNames.h"
 
@@ -44,23 +45,14 @@ bool shownWithTarget(std::string_view id, bool hasTarget) {
     return true;
 }
 
-std::string folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = char(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
 std::vector<ShownColumn> columnsOf(ds::Table& table) {
     std::vector<ShownColumn> columns;
     const bool hasTarget = table.findField("ActionID") != nullptr;
     for (const ColumnRule& rule : kColumns) {
         if (rule.id == "ModuleKey") {
             // The module key is the first field of every module action table.
-            if (table.fieldCount() > 0 && folded(table.field(0).name()).ends_with("moduleid")) {
+            if (table.fieldCount() > 0 &&
+                text::toAsciiLower(table.field(0).name()).ends_with("moduleid")) {
                 ds::Field& key = table.field(0);
                 columns.push_back({{std::string(rule.id), key.name()}, &key, false});
             }
@@ -155,10 +147,10 @@ std::string projectFileOf(const ds::Table& table) {
     if (!name.starts_with("cds")) {
         return {};
     }
-    const std::string wanted = folded(name.substr(3)) + ".xml";
+    const std::string wanted = text::toAsciiLower(name.substr(3)) + ".xml";
     for (int i = 0; i <= kLastProjectFileNr; ++i) {
         std::string file = GetProjectFileName(i);
-        if (folded(file) == wanted) {
+        if (text::toAsciiLower(file) == wanted) {
             return file;
         }
     }
@@ -190,10 +182,10 @@ std::vector<std::string> shownColumnIds() {
 }
 
 const ShownTable* findShown(const std::vector<ShownTable>& tables, std::string_view word) {
-    const std::string w = folded(word);
+    const std::string w = text::toAsciiLower(word);
     for (const ShownTable& t : tables) {
-        const std::string name = folded(t.table->name());
-        if (w == name || w == name.substr(3) || w == folded(t.file)) {
+        const std::string name = text::toAsciiLower(t.table->name());
+        if (w == name || w == name.substr(3) || w == text::toAsciiLower(t.file)) {
             return &t;
         }
     }

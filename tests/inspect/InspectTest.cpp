@@ -541,6 +541,46 @@ TEST_F(Inspect, FileNamesAreFoundWhateverTheirLetterCase) {
     EXPECT_THAT(r.out, HasSubstr("Internal Pauze: 30 sec"));
 }
 
+// A members file whose rows carry change-log marks: the deleted member is gone, the modified
+// one shows once with its new values, the inserted one is there; a mark the tool does not
+// understand is reported with the file and the row.
+TEST_F(Inspect, MembersOfAFileWithAChangeLog) {
+    std::string xml = readWholeFile(project / "Members.xml");
+    const auto rowOf = [&xml](const std::string& id) {
+        const auto at = xml.find("<ROW MemberID=\"" + id + "\"");
+        EXPECT_NE(at, std::string::npos) << id;
+        return at;
+    };
+    const std::string inserted =
+        "<ROW RowState=\"4\"" +
+        xml.substr(rowOf("M9") + 4, xml.find("/>", rowOf("M9")) + 2 - rowOf("M9") - 4);
+    xml.insert(xml.find("</ROWDATA>"), inserted + "\n");
+    xml.insert(xml.find("/>", rowOf("M2")) + 2, "\n<ROW RowState=\"8\" Name=\"Drukknop gang\"/>");
+    xml.insert(rowOf("M2") + 4, " RowState=\"1\"");
+    xml.insert(rowOf("M8") + 4, " RowState=\"2\"");
+    const auto m9 = inserted.find("M9");
+    xml.replace(xml.rfind(inserted.substr(0, m9 + 2)) + m9, 2, "M4");
+    writeFileAtomically(project / "Members.xml", xml);
+
+    const Result r = tool({"members", project.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto shown = lines(r.out);
+    ASSERT_EQ(shown.size(), 7u) << r.out;
+    EXPECT_EQ(shown[0], "Members.xml (cdsMembers): 5 members");
+    EXPECT_THAT(r.out, Not(HasSubstr("M8")));
+    EXPECT_THAT(r.out, Not(HasSubstr("Drukknop hal")));
+    EXPECT_THAT(shown[3], HasSubstr("M2        Drukknop gang        1       10  PSH_22"));
+    EXPECT_THAT(r.out, HasSubstr("  M4        Groep te hoog       16        3  CLS_51"));
+
+    xml.replace(xml.find("RowState=\"2\""), 12, "RowState=\"64\"");
+    writeFileAtomically(project / "Members.xml", xml);
+    const Result bad = tool({"members", project.string()});
+    EXPECT_NE(bad.code, 0);
+    EXPECT_THAT(bad.err, HasSubstr("Members.xml"));
+    EXPECT_THAT(bad.err, HasSubstr("RowState '64' is not understood"));
+    EXPECT_THAT(bad.err, HasSubstr("row "));
+}
+
 TEST(InspectText, ControlCharactersAreEscapedAndUtf8KeptWhole) {
     TempDir tmp;
     ProjectFolderBuilder b(tmp.path());

@@ -1,6 +1,6 @@
 #include "control/AnswerReader.h"
 
-#include "control/LineFramer.h"
+#include "control/ControlLineFramer.h"
 #include "control/RequestCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +10,18 @@
 namespace zd {
 namespace {
 
-using Status = LineFramer::Status;
+using Status = ControlLineFramer::Status;
 
-std::vector<LineFramer::Read> drain(LineFramer& framer) {
-    std::vector<LineFramer::Read> reads;
+std::vector<ControlLineFramer::Read> drain(ControlLineFramer& framer) {
+    std::vector<ControlLineFramer::Read> reads;
     for (auto r = framer.readLine(); r.status != Status::NoLine; r = framer.readLine()) {
         reads.push_back(std::move(r));
     }
     return reads;
 }
 
-TEST(LineFramer, PartialLineWaitsForTheRest) {
-    LineFramer framer;
+TEST(ControlLineFramer, PartialLineWaitsForTheRest) {
+    ControlLineFramer framer;
     framer.append(R"({"id":"in)");
     EXPECT_TRUE(framer.hasInput());
     EXPECT_EQ(framer.readLine().status, Status::NoLine);
@@ -34,8 +34,8 @@ TEST(LineFramer, PartialLineWaitsForTheRest) {
     EXPECT_FALSE(framer.hasInput());
 }
 
-TEST(LineFramer, SeveralLinesInOneReadComeOutOneByOne) {
-    LineFramer framer;
+TEST(ControlLineFramer, SeveralLinesInOneReadComeOutOneByOne) {
+    ControlLineFramer framer;
     framer.append("a\nb\r\n\nc\rd\n");
     const auto reads = drain(framer);
     ASSERT_EQ(reads.size(), 4U);
@@ -45,16 +45,16 @@ TEST(LineFramer, SeveralLinesInOneReadComeOutOneByOne) {
     EXPECT_EQ(reads[3].line, "c\rd"); // only a CR right before the LF goes
 }
 
-TEST(LineFramer, BytesPassThroughUnchanged) {
-    LineFramer framer;
+TEST(ControlLineFramer, BytesPassThroughUnchanged) {
+    ControlLineFramer framer;
     const std::string line = "{\"title\":\"Caf\xC3\xA9 \xFF\x80\"}";
     framer.append(line + "\n");
     EXPECT_EQ(framer.readLine().line, line);
 }
 
-TEST(LineFramer, LineAtTheLimitIsReadAndOneMoreCharacterIsTooLong) {
-    LineFramer framer;
-    const std::string atLimit(LineFramer::kMaxLineChars, 'x');
+TEST(ControlLineFramer, LineAtTheLimitIsReadAndOneMoreCharacterIsTooLong) {
+    ControlLineFramer framer;
+    const std::string atLimit(ControlLineFramer::kMaxLineChars, 'x');
     framer.append(atLimit + "\n");
     auto read = framer.readLine();
     EXPECT_EQ(read.status, Status::Line);
@@ -67,21 +67,21 @@ TEST(LineFramer, LineAtTheLimitIsReadAndOneMoreCharacterIsTooLong) {
     EXPECT_EQ(read.line, "next");
 }
 
-TEST(LineFramer, LimitCountsCharactersNotBytes) {
-    LineFramer framer;
+TEST(ControlLineFramer, LimitCountsCharactersNotBytes) {
+    ControlLineFramer framer;
     std::string accented;
-    for (std::size_t i = 0; i < LineFramer::kMaxLineChars; ++i) {
+    for (std::size_t i = 0; i < ControlLineFramer::kMaxLineChars; ++i) {
         accented += "\xC3\xA9";
     }
     framer.append(accented + "\n");
     EXPECT_EQ(framer.readLine().status, Status::Line);
     // Invalid bytes count one each, so they cannot make a line grow without bound.
-    framer.append(std::string(LineFramer::kMaxLineChars + 1, '\x80') + "\n");
+    framer.append(std::string(ControlLineFramer::kMaxLineChars + 1, '\x80') + "\n");
     EXPECT_EQ(framer.readLine().status, Status::TooLong);
 }
 
-TEST(LineFramer, OversizedLineArrivingInPiecesIsReportedOnceAndDiscardedToItsLineFeed) {
-    LineFramer framer;
+TEST(ControlLineFramer, OversizedLineArrivingInPiecesIsReportedOnceAndDiscardedToItsLineFeed) {
+    ControlLineFramer framer;
     const std::string piece(30000, 'x');
     for (int i = 0; i < 10; ++i) {
         framer.append(piece);
@@ -95,8 +95,8 @@ TEST(LineFramer, OversizedLineArrivingInPiecesIsReportedOnceAndDiscardedToItsLin
     EXPECT_EQ(reads[0].line, "after");
 }
 
-TEST(LineFramer, ClearForgetsEverything) {
-    LineFramer framer;
+TEST(ControlLineFramer, ClearForgetsEverything) {
+    ControlLineFramer framer;
     framer.append("a\nbc");
     framer.clear();
     EXPECT_FALSE(framer.hasInput());
@@ -247,7 +247,8 @@ TEST(AnswerReader, TicksReadOneLineEach) {
 TEST(AnswerReader, OversizedLineIsAFailedRead) {
     AnswerReader reader;
     ControlState state;
-    reader.received(std::string(LineFramer::kMaxLineChars + 10, 'x') + "\n{\"id\":\"info\"}\n");
+    reader.received(std::string(ControlLineFramer::kMaxLineChars + 10, 'x') +
+                    "\n{\"id\":\"info\"}\n");
     EXPECT_EQ(reader.readAnswer(state).outcome, AnswerReader::Outcome::ReadFailed);
     EXPECT_EQ(reader.readAnswer(state).outcome, AnswerReader::Outcome::Routed);
 }

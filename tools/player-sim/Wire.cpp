@@ -1,5 +1,7 @@
 #include "tools/player-sim/Wire.h"
 
+#include "platform/text/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -7,16 +9,7 @@ namespace zd::sim {
 
 namespace {
 
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(s[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
+using text::startsWithIgnoringAsciiCase;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -42,10 +35,7 @@ std::vector<std::string_view> lines(std::string_view text) {
 }
 
 std::string uuid(const SsdpIdentity& id) {
-    std::string mac = id.mac;
-    std::transform(mac.begin(), mac.end(), mac.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return "uuid:4e75766f-0000-1000-8000-" + mac;
+    return "uuid:4e75766f-0000-1000-8000-" + text::toAsciiLower(id.mac);
 }
 
 std::string answer(const SsdpIdentity& id, std::string_view st, std::string_view usn) {
@@ -66,7 +56,7 @@ std::string answer(const SsdpIdentity& id, std::string_view st, std::string_view
 
 std::optional<std::string> parseSearch(std::string_view datagram) {
     const auto ls = lines(datagram);
-    if (ls.empty() || !startsWithNoCase(ls[0], "M-SEARCH "))
+    if (ls.empty() || !startsWithIgnoringAsciiCase(ls[0], "M-SEARCH "))
         return std::nullopt;
     bool discover = false;
     std::optional<std::string> st;
@@ -76,9 +66,9 @@ std::optional<std::string> parseSearch(std::string_view datagram) {
             continue;
         const std::string_view name = trim(ls[i].substr(0, colon));
         const std::string_view value = trim(ls[i].substr(colon + 1));
-        if (name.size() == 3 && startsWithNoCase(name, "MAN"))
+        if (name.size() == 3 && startsWithIgnoringAsciiCase(name, "MAN"))
             discover = value == "\"ssdp:discover\"";
-        else if (name.size() == 2 && startsWithNoCase(name, "ST"))
+        else if (name.size() == 2 && startsWithIgnoringAsciiCase(name, "ST"))
             st = std::string(value);
     }
     if (!discover || !st)
@@ -114,7 +104,7 @@ std::optional<HttpHead> parseRequestHead(std::string_view head) {
     const std::size_t sp2 = first.find(' ', sp1 + 1);
     if (sp2 == std::string_view::npos || sp2 == sp1 + 1)
         return std::nullopt;
-    if (!startsWithNoCase(first.substr(sp2 + 1), "HTTP/"))
+    if (!startsWithIgnoringAsciiCase(first.substr(sp2 + 1), "HTTP/"))
         return std::nullopt;
     const std::string_view target = first.substr(sp1 + 1, sp2 - sp1 - 1);
     if (target.front() != '/')
