@@ -76,7 +76,7 @@ Application::Application(StartOptions options, std::filesystem::path programFold
     h.check4Update = [this](const QString& app, int release) {
         updateCheck_->Check4Update(app, release);
     };
-    h.updateReady = [this] { return updateCheck_->UpdateReady; };
+    h.updateReady = [this] { return updateCheck_->checker().UpdateReady; };
     h.startTheDownload = [this] { updateCheck_->StartTheDownload(); };
     h.showUpdateCheck = [this] {
         centreOn(*updateCheck_, *mainForm_);
@@ -124,10 +124,11 @@ Application::~Application() {
 }
 
 void centreOn(QWidget& dialog, const QWidget& window) {
+    // Client areas, not frames: a dialog not shown yet has no frame to measure.
     dialog.adjustSize();
-    QRect frame = dialog.frameGeometry();
-    frame.moveCenter(window.frameGeometry().center());
-    dialog.move(frame.topLeft());
+    QRect area = dialog.geometry();
+    area.moveCenter(window.geometry().center());
+    dialog.setGeometry(area);
 }
 
 void Application::startDemo() {

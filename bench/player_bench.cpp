@@ -13,6 +13,7 @@
 #include "app/BrowseController.h"
 #include "app/MainForm.h"
 #include "app/PlayerController.h"
+#include "app/PlayerStates.h"
 #include "browse/IconLoader.h"
 #include "browse/ItemListModel.h"
 #include "control/ControlClient.h"
@@ -144,10 +145,19 @@ int main(int argc, char** argv) {
         fail("no Woonkamer");
     }
 
-    // Every poll tick that reads a line is timed by the connection itself.
-    const auto tickMsOfLastLine = [&] {
-        return static_cast<double>(player.control().lastLineTickNsecs()) / 1e6;
-    };
+    // Every poll tick that reads a line is timed by the connection itself; `tickMs` holds the
+    // last one, `sourcesTickMs` the one that enabled the source buttons.
+    double tickMs = 0;
+    bool sourcesShown = false;
+    double sourcesTickMs = 0;
+    QObject::connect(&player.control(), &zd::ControlClient::lineTicked, [&](qint64 nsecs) {
+        tickMs = static_cast<double>(nsecs) / 1e6;
+        if (sourcesShown && sourcesTickMs == 0) {
+            sourcesTickMs = tickMs;
+        }
+    });
+    QObject::connect(&program.States().level, &zd::LevelState::sourcesChanged,
+                     [&] { sourcesShown = true; });
     // Poll-only (today's behaviour: answers wait for the 200 ms beat) or answers handled as
     // they arrive; both are measured in the same run.
     const bool pollOnly = argc > 1 && std::string(argv[1]) == "--poll-only";
@@ -161,10 +171,8 @@ int main(int argc, char** argv) {
     Stats zoneToAll;
     Stats zoneTick;
     for (int i = 0; i < 30; ++i) {
-        for (QPushButton* b :
-             {form.btnLibrary, form.btnTuneIn, form.btnBluetooth, form.btnLineIn}) {
-            b->setEnabled(false);
-        }
+        // The source buttons show the level state: switched off there.
+        program.States().level.setSources(true, zd::SourceButtons{});
         // The info and volume answers are shown in the tick that stores them.
         player.control().state().NowPlOriginal.clear();
         player.control().state().VolumeOriginal.clear();
@@ -172,16 +180,13 @@ int main(int argc, char** argv) {
         QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(200)));
         Clock c;
         c.start();
+        sourcesShown = false;
+        sourcesTickMs = 0;
         form.lbZonesItemClick(form.lbZones, zone);
-        double tickOfAnswer = 0;
-        runUntil([&] {
-            if (form.btnLibrary->isEnabled() && tickOfAnswer == 0) {
-                tickOfAnswer = tickMsOfLastLine();
-            }
-            return form.btnLibrary->isEnabled();
-        });
+        runUntil([&] { return form.btnLibrary->isEnabled(); });
         zoneToButtons.add(msSince(c));
-        zoneTick.add(tickOfAnswer);
+        runUntil([&] { return sourcesTickMs > 0; });
+        zoneTick.add(sourcesTickMs);
         runUntil([&] {
             return !player.control().state().NowPlOriginal.empty() &&
                    !player.control().state().VolumeOriginal.empty();
@@ -200,7 +205,7 @@ int main(int argc, char** argv) {
                 Clock c;
                 c.start();
                 form.lbChannels->viewport()->repaint();
-                listTick = tickMsOfLastLine() + msSince(c);
+                listTick = tickMs + msSince(c);
             }
             return reset;
         });
@@ -257,10 +262,8 @@ int main(int argc, char** argv) {
     Stats allIcons;
     for (int i = 0; i < 5; ++i) {
         // A fresh connection stands (zone click), then the player sends the level.
-        for (QPushButton* b :
-             {form.btnLibrary, form.btnTuneIn, form.btnBluetooth, form.btnLineIn}) {
-            b->setEnabled(false);
-        }
+        // The source buttons show the level state: switched off there.
+        program.States().level.setSources(true, zd::SourceButtons{});
         form.lbZonesItemClick(form.lbZones, zone);
         runUntil([&] { return form.btnLibrary->isEnabled(); });
         runUntil([&] { return !player.icons().busy(); });

@@ -2,40 +2,41 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace zd {
 
+namespace {
+
+// The form's HTTP client settings.
+HttpRequest pictureRequest(const QUrl& url) {
+    HttpRequest request;
+    request.url = url;
+    request.maxBytes = PictureFetch::kMaxBytes;
+    request.headers = {
+        {QByteArrayLiteral("Accept"),
+         QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8")},
+        {QByteArrayLiteral("User-Agent"),
+         QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)")},
+    };
+    return request;
+}
+
+} // namespace
+
 PictureFetch::PictureFetch(QNetworkAccessManager& network, const QUrl& url, Options options,
                            QObject* parent)
-    : QObject(parent), fitInto_(options.fitInto) {
-    QNetworkRequest request(url);
-    request.setRawHeader(QByteArrayLiteral("Accept"),
-                         QByteArrayLiteral("text/html,application/xhtml+xml,application/"
-                                           "xml;q=0.9,*/*;q=0.8"));
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
-    reply_ = network.get(request);
-    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (received > kMaxBytes || total > kMaxBytes) {
-            tooLarge_ = true;
-            reply_->abort();
-        }
-    });
-    connect(reply_, &QNetworkReply::finished, this, &PictureFetch::replyFinished);
+    : QObject(parent), get_(new HttpGet(network, pictureRequest(url), this)),
+      fitInto_(options.fitInto) {
+    connect(get_, &HttpGet::finished, this, &PictureFetch::fetched);
     connect(&decoding_, &QFutureWatcher<QImage>::finished, this,
             [this] { finish(decoding_.result()); });
+    // The limit covers decoding too, so it is kept here rather than in the GET.
     if (options.timeLimitMs > 0) {
         limit_.setSingleShot(true);
         connect(&limit_, &QTimer::timeout, this, [this] {
-            if (reply_) {
-                reply_->abort(); // replyFinished reports the failure
-            } else {
-                finish({}); // still decoding
-            }
+            get_->abort();
+            finish({});
         });
         limit_.start(options.timeLimitMs);
     }
@@ -48,35 +49,17 @@ PictureFetch::~PictureFetch() {
 void PictureFetch::abort() {
     done_ = true;
     limit_.stop();
-    if (reply_) {
-        QNetworkReply* reply = reply_;
-        reply_ = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    get_->abort();
     // A decode still running ends on its own; its result is not wanted.
     decoding_.disconnect(this);
 }
 
-void PictureFetch::replyFinished() {
-    QNetworkReply* reply = reply_;
-    if (!reply) {
-        return;
-    }
-    reply_ = nullptr;
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge_ || reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+void PictureFetch::fetched(const HttpResult& result) {
+    if (!result.ok()) {
         finish({});
         return;
     }
-    const QByteArray body = reply->readAll();
-    if (body.size() > kMaxBytes) {
-        finish({});
-        return;
-    }
-    decoding_.setFuture(QtConcurrent::run(&PictureFetch::decode, body, fitInto_));
+    decoding_.setFuture(QtConcurrent::run(&PictureFetch::decode, result.body, fitInto_));
 }
 
 void PictureFetch::finish(const QImage& picture) {
@@ -85,6 +68,7 @@ void PictureFetch::finish(const QImage& picture) {
     }
     done_ = true;
     limit_.stop();
+    get_->abort();
     Q_EMIT finished(picture);
 }
 

@@ -3,17 +3,17 @@
 // One picture over HTTP (a list icon or a cover): bounded in size and time, decoded off the
 // UI thread, handed back on the thread that started it.
 
+#include "platform/http/HttpGet.h"
+
 #include <QByteArray>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace zd {
 
@@ -48,14 +48,13 @@ Q_SIGNALS:
     void finished(const QImage& picture);
 
 private:
-    void replyFinished();
+    void fetched(const HttpResult& result);
     void finish(const QImage& picture);
 
-    QPointer<QNetworkReply> reply_;
+    HttpGet* get_;
     QFutureWatcher<QImage> decoding_;
     QTimer limit_;
     QSize fitInto_;
-    bool tooLarge_ = false;
     bool done_ = false;
 };
 

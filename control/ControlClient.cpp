@@ -180,12 +180,13 @@ bool ControlClient::DataTimerTimer() {
     QElapsedTimer clock;
     clock.start();
     const bool read = tick(dataTimer_, run_);
-    if (read) {
-        lastLineTickNsecs_ = clock.nsecsElapsed();
-    }
+    const qint64 spent = clock.nsecsElapsed();
     state_->publish();
     syncPolling();
     queueTickIfLineWaits();
+    if (read) {
+        Q_EMIT lineTicked(spent);
+    }
     return read;
 }
 

@@ -79,8 +79,6 @@ public:
     bool DataTimerTimer();
     // CloseBrowseChannels on DataTimer.
     void CloseBrowseChannels(const QString& host);
-    // How long the last tick that read a line took, handlers included (for benchmarks).
-    qint64 lastLineTickNsecs() const { return lastLineTickNsecs_; }
     // Off: only DataTimer's beat reads answers, one per 200 ms (for comparison in benchmarks).
     void setTickOnArrival(bool on) { tickOnArrival_ = on; }
 
@@ -91,6 +89,9 @@ Q_SIGNALS:
     // A connection attempt or an open connection failed and was closed (for diagnostics and
     // tests; the program itself does not react).
     void failed();
+    // A DataTimerTimer tick read a line; it took `nsecs`, handlers included (for diagnostics
+    // and benchmarks).
+    void lineTicked(qint64 nsecs);
 
 private:
     void fail();
@@ -110,7 +111,6 @@ private:
     bool polling_ = false; // startPolling() was called
     bool tickOnArrival_ = true;
     bool tickQueued_ = false;
-    qint64 lastLineTickNsecs_ = 0;
 };
 
 // Starts `timer` unless it already runs (enabling a running timer does not restart its

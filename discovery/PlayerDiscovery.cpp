@@ -2,13 +2,11 @@
 
 #include "discovery/SsdpProtocol.h"
 #include "discovery/StatusPage.h"
+#include "platform/http/HttpGet.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUdpSocket>
 #include <QUrl>
 #include <stdexcept>
@@ -19,12 +17,10 @@ namespace zd {
 struct PlayerDiscovery::Lookup {
     QString ip;
     QString mac;
-    QNetworkReply* reply = nullptr;
-    QByteArray body;
+    HttpGet* get = nullptr;
     bool started = false;
     bool done = false;
     bool ok = false;
-    bool tooLarge = false;
     QString name;
 };
 
@@ -114,11 +110,11 @@ void PlayerDiscovery::forgetLookups() {
     lookups_.clear();
     running_ = 0;
     for (const auto& lookup : old) {
-        if (QNetworkReply* reply = lookup->reply) {
-            lookup->reply = nullptr;
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
+        if (HttpGet* get = lookup->get) {
+            lookup->get = nullptr;
+            get->disconnect(this);
+            get->abort();
+            get->deleteLater();
         }
     }
 }
@@ -167,54 +163,34 @@ void PlayerDiscovery::GetPlayerName(Lookup& lookup) {
     lookup.started = true;
     ++running_;
 
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(lookup.ip);
-    url.setPort(profile_.statusPagePort);
-    url.setPath(QStringLiteral("/home.fcgi"));
-    QNetworkRequest request(url);
+    HttpRequest request;
+    request.url.setScheme(QStringLiteral("http"));
+    request.url.setHost(lookup.ip);
+    request.url.setPort(profile_.statusPagePort);
+    request.url.setPath(QStringLiteral("/home.fcgi"));
+    request.maxBytes = kMaxStatusPageBytes;
+    request.timeLimitMs = lookupLimitMs_;
     // A player's page is answered by the player itself; a redirect elsewhere counts as failure.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-
-    QNetworkReply* reply = network_->get(request);
-    lookup.reply = reply;
+    request.followRedirects = false;
+    lookup.get = new HttpGet(*network_, std::move(request), this);
     Lookup* target = &lookup;
-    connect(reply, &QNetworkReply::readyRead, this, [reply, target] {
-        if (target->tooLarge) {
-            return;
-        }
-        target->body += reply->readAll();
-        if (target->body.size() > kMaxStatusPageBytes) {
-            target->tooLarge = true;
-            target->body.clear();
-            reply->abort(); // finishes the lookup; nothing of it is touched after this
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, target] { lookupFinished(*target); });
-    // The reply is the timer's context: a reply that finished in time takes its timer along.
-    QTimer::singleShot(lookupLimitMs_, reply, [reply] { reply->abort(); });
+    connect(lookup.get, &HttpGet::finished, this,
+            [this, target](const HttpResult& result) { lookupFinished(*target, result); });
 }
 
-void PlayerDiscovery::lookupFinished(Lookup& lookup) {
-    QNetworkReply* reply = lookup.reply;
-    if (!reply) {
+void PlayerDiscovery::lookupFinished(Lookup& lookup, const HttpResult& result) {
+    HttpGet* get = lookup.get;
+    if (!get) {
         return;
     }
-    lookup.reply = nullptr;
-    reply->disconnect(this);
-    reply->deleteLater();
-    if (!lookup.tooLarge && reply->isOpen()) {
-        lookup.body += reply->readAll();
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    lookup.ok = !lookup.tooLarge && lookup.body.size() <= kMaxStatusPageBytes &&
-                reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    lookup.get = nullptr;
+    get->disconnect(this);
+    get->deleteLater();
+    lookup.ok = result.ok();
     if (lookup.ok) {
         lookup.name = QString::fromStdString(friendlyNameFromStatusPage(std::string_view(
-            lookup.body.constData(), static_cast<std::size_t>(lookup.body.size()))));
+            result.body.constData(), static_cast<std::size_t>(result.body.size()))));
     }
-    lookup.body.clear();
     lookup.done = true;
     --running_;
 

@@ -15,6 +15,8 @@ class QUdpSocket;
 
 namespace zd {
 
+struct HttpResult;
+
 // Lives on the UI thread; every signal is delivered there. Nothing here blocks: datagrams
 // arrive through the event loop and the status pages are fetched asynchronously.
 class PlayerDiscovery : public QObject {
@@ -71,7 +73,7 @@ private:
     // Starts the status page fetch of `lookup`: GET http://IP:port/home.fcgi.
     void GetPlayerName(Lookup& lookup);
     void startWaitingLookups();
-    void lookupFinished(Lookup& lookup);
+    void lookupFinished(Lookup& lookup, const HttpResult& result);
     void deliverFinished();
     void forgetLookups();
 

@@ -1,9 +1,6 @@
 #include "update/UpdateCheck.h"
 
-#include "platform/fs/AtomicFile.h"
-#include "platform/ini/IniFile.h"
 #include "update/SvgPicture.h"
-#include "update/UpdateInfo.h"
 #include "update/UpdateLog.h"
 
 #include <QGridLayout>
@@ -13,13 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -54,28 +47,23 @@ QString printable(QString text) {
     return text;
 }
 
-QString fromStd(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 TUpdateCheck::TUpdateCheck(const zd::NetworkProfile& profile, std::filesystem::path programDir,
                            UrlOpener opener, QWidget* parent)
-    : QDialog(parent), profile_(profile), programDir_(std::move(programDir)),
-      opener_(std::move(opener)), network_(new QNetworkAccessManager(this)) {
+    : QDialog(parent), checker_(profile, std::move(programDir)), opener_(std::move(opener)) {
     BuildLayout();
-    timeLimitTimer_.setSingleShot(true);
-    connect(&timeLimitTimer_, &QTimer::timeout, this, &TUpdateCheck::TimeLimitReached);
+    connect(&checker_, &zd::UpdateChecker::checkFinished, this, [this] {
+        ShowVerdict();
+        Q_EMIT checkFinished();
+    });
     FormCreate();
 }
 
-TUpdateCheck::~TUpdateCheck() {
-    AbandonRequest();
-}
+TUpdateCheck::~TUpdateCheck() = default;
 
 void TUpdateCheck::FormCreate() {
-    UpdateReady = false;
+    checker_.UpdateReady = false;
 }
 
 void TUpdateCheck::BuildLayout() {
@@ -148,102 +136,17 @@ void TUpdateCheck::BuildLayout() {
 }
 
 void TUpdateCheck::Check4Update(const QString& CurrentAppName, int CurrentAppRel) {
-    CurrentApp = CurrentAppName;
-    LocalRel = CurrentAppRel;
-    AbandonRequest();
-    FetchUpdateInfo();
+    checker_.Check4Update(CurrentAppName, CurrentAppRel);
 }
 
-void TUpdateCheck::FetchUpdateInfo() {
-    body_.clear();
-    tooLarge_ = false;
-    timedOut_ = false;
-    state_ = CheckState::Checking;
-
-    const QUrl address(fromStd(zd::updateFileAddress(profile_.makerWebServer)), QUrl::StrictMode);
-    QNetworkRequest request(address);
-    reply_ = network_->get(request);
-    connect(reply_, &QNetworkReply::readyRead, this, &TUpdateCheck::ReadReplyData);
-    connect(reply_, &QNetworkReply::finished, this, &TUpdateCheck::UpdateInfoArrived);
-    timeLimitTimer_.start(timeLimit_);
-}
-
-void TUpdateCheck::ReadReplyData() {
-    if (!reply_ || tooLarge_)
-        return;
-    body_ += reply_->readAll();
-    if (static_cast<std::size_t>(body_.size()) > zd::kMaxUpdateFileSize) {
-        tooLarge_ = true;
-        body_.clear();
-        reply_->abort();
-    }
-}
-
-void TUpdateCheck::TimeLimitReached() {
-    if (!reply_)
-        return;
-    timedOut_ = true;
-    reply_->abort();
-}
-
-void TUpdateCheck::UpdateInfoArrived() {
-    QNetworkReply* reply = reply_;
-    if (!reply || sender() != reply)
-        return;
-    if (reply->isOpen())
-        ReadReplyData();
-    timeLimitTimer_.stop();
-    reply_ = nullptr;
-    reply->deleteLater();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge_ || timedOut_ || reply->error() != QNetworkReply::NoError || status < 200 ||
-        status > 299) {
-        EndCheck(CheckState::Failed);
+// The fields show a decided check; a failed one leaves them as they were.
+void TUpdateCheck::ShowVerdict() {
+    if (checker_.checkState() != CheckState::Decided) {
         return;
     }
-
-    const std::filesystem::path file = updateFilePath();
-    try {
-        zd::writeFileAtomically(
-            file, std::string_view(body_.constData(), static_cast<std::size_t>(body_.size())));
-    } catch (const std::system_error&) {
-        EndCheck(CheckState::Failed);
-        return;
-    }
-    body_.clear();
-
-    const zd::IniFile ini(file);
-    const zd::UpdateInfo info = zd::readUpdateInfo(ini, CurrentApp.toStdString());
-    RemoteRel = info.remoteRel;
-    DownLoadFileWindows = fromStd(info.downloadFile);
-
-    edLocalRel->setText(QString::number(LocalRel));
-    edRemoteRel->setText(QString::number(RemoteRel));
-    if (LocalRel < RemoteRel) {
-        UpdateReady = true;
-        memNotification->setPlainText(updateAvailableText());
-    } else {
-        UpdateReady = false;
-        memNotification->setPlainText(noUpdateText());
-    }
-    EndCheck(CheckState::Decided);
-}
-
-void TUpdateCheck::EndCheck(CheckState state) {
-    state_ = state;
-    Q_EMIT checkFinished();
-}
-
-void TUpdateCheck::AbandonRequest() {
-    timeLimitTimer_.stop();
-    if (!reply_)
-        return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    edLocalRel->setText(QString::number(checker_.LocalRel));
+    edRemoteRel->setText(QString::number(checker_.RemoteRel));
+    memNotification->setPlainText(checker_.UpdateReady ? updateAvailableText() : noUpdateText());
 }
 
 void TUpdateCheck::ShowUpdateState(QLabel* lblUpdate, QWidget* imgUpdateOk,
@@ -251,10 +154,11 @@ void TUpdateCheck::ShowUpdateState(QLabel* lblUpdate, QWidget* imgUpdateOk,
     QString text = QStringLiteral("Update onbekend");
     bool showOk = false;
     bool showNok = false;
-    if (state_ == CheckState::Decided) {
-        showNok = UpdateReady;
-        showOk = !UpdateReady;
-        text = UpdateReady ? QStringLiteral("Update Niet OK") : QStringLiteral("Update OK");
+    if (checker_.checkState() == CheckState::Decided) {
+        showNok = checker_.UpdateReady;
+        showOk = !checker_.UpdateReady;
+        text =
+            checker_.UpdateReady ? QStringLiteral("Update Niet OK") : QStringLiteral("Update OK");
     }
     if (lblUpdate)
         lblUpdate->setText(text);
@@ -264,25 +168,13 @@ void TUpdateCheck::ShowUpdateState(QLabel* lblUpdate, QWidget* imgUpdateOk,
         imgUpdateNOK->setVisible(showNok);
 }
 
-QUrl TUpdateCheck::downloadAddress() const {
-    const QByteArray name = DownLoadFileWindows.toUtf8();
-    return QUrl(fromStd(zd::installerAddress(
-                    profile_.makerWebServer,
-                    std::string_view(name.constData(), static_cast<std::size_t>(name.size())))),
-                QUrl::StrictMode);
-}
-
-std::filesystem::path TUpdateCheck::updateFilePath() const {
-    return programDir_ / std::string(zd::kUpdateFileName);
-}
-
 void TUpdateCheck::StartTheDownload() {
-    if (!UpdateReady)
+    if (!checker_.UpdateReady)
         return;
     QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
                     downloadStartingText(), QMessageBox::Ok, parentWidget());
     box.exec();
     qCInfo(zd::updateLog).noquote()
-        << QStringLiteral("DLFW start downloading: ") + printable(DownLoadFileWindows);
+        << QStringLiteral("DLFW start downloading: ") + printable(checker_.DownLoadFileWindows);
     zd::openAddress(opener_, downloadAddress());
 }

@@ -90,9 +90,9 @@ TEST_F(UpdateCheckTest, NewerReleaseIsReadyAndClosingOpensTheInstaller) {
     runCheck(*check);
 
     EXPECT_EQ(check->checkState(), TUpdateCheck::CheckState::Decided);
-    EXPECT_TRUE(check->UpdateReady);
-    EXPECT_EQ(check->RemoteRel, 2);
-    EXPECT_EQ(check->DownLoadFileWindows, QStringLiteral("setup2.exe"));
+    EXPECT_TRUE(check->checker().UpdateReady);
+    EXPECT_EQ(check->checker().RemoteRel, 2);
+    EXPECT_EQ(check->checker().DownLoadFileWindows, QStringLiteral("setup2.exe"));
     EXPECT_EQ(check->edLocalRel->text(), QStringLiteral("1"));
     EXPECT_EQ(check->edRemoteRel->text(), QStringLiteral("2"));
     EXPECT_EQ(check->memNotification->toPlainText(), shownLines(kUpdateAvailable));
@@ -131,7 +131,7 @@ TEST_P(UpdateDecision, OnlyAStrictlyHigherReleaseOfOurSectionCounts) {
     runCheck(*check);
 
     EXPECT_EQ(check->checkState(), TUpdateCheck::CheckState::Decided);
-    EXPECT_EQ(check->UpdateReady, c.ready);
+    EXPECT_EQ(check->checker().UpdateReady, c.ready);
     EXPECT_EQ(check->edRemoteRel->text(), QString::fromLatin1(c.remote));
     EXPECT_EQ(check->memNotification->toPlainText(),
               shownLines(c.ready ? kUpdateAvailable : kNoUpdate));
@@ -197,7 +197,7 @@ TEST_P(FailedCheck, ReportsUnknownAndStartsNoDownload) {
     runCheck(*check);
 
     EXPECT_EQ(check->checkState(), TUpdateCheck::CheckState::Failed);
-    EXPECT_FALSE(check->UpdateReady);
+    EXPECT_FALSE(check->checker().UpdateReady);
     EXPECT_TRUE(check->edRemoteRel->text().isEmpty());
     EXPECT_TRUE(check->memNotification->toPlainText().isEmpty());
     EXPECT_EQ(zd::readWholeFile(dir.path() / "Update.txt"), "earlier file");
@@ -227,7 +227,7 @@ TEST_F(UpdateCheckTest, BodyOfExactlyOneMiBIsAccepted) {
     auto check = makeCheck();
     runCheck(*check);
     EXPECT_EQ(check->checkState(), TUpdateCheck::CheckState::Decided);
-    EXPECT_TRUE(check->UpdateReady);
+    EXPECT_TRUE(check->checker().UpdateReady);
 }
 
 TEST_F(UpdateCheckTest, SlowAnswerUpdatesTheAreaWhenItArrives) {
@@ -267,7 +267,7 @@ TEST_F(UpdateCheckTest, WindowClosedWhileTheCheckRunsEndsItQuietly) {
     serveUpdateFile("[Zonedeck]\nREL=3\n");
     auto next = makeCheck();
     runCheck(*next);
-    EXPECT_EQ(next->RemoteRel, 3);
+    EXPECT_EQ(next->checker().RemoteRel, 3);
 }
 
 struct NameCase {
@@ -283,7 +283,7 @@ TEST_P(InstallerAddress, NameIsOneSegmentUnderSoftware) {
     serveUpdateFile("[Zonedeck]\nREL=2\nDLFW=" + c.dlfw + "\n");
     auto check = makeCheck();
     runCheck(*check);
-    ASSERT_TRUE(check->UpdateReady);
+    ASSERT_TRUE(check->checker().UpdateReady);
 
     MessageBoxCloser boxes;
     check->StartTheDownload();
@@ -337,7 +337,7 @@ TEST_F(UpdateCheckTest, WindowLayoutAndTexts) {
     EXPECT_EQ(check->gbData->size(), QSize(197, 81));
     EXPECT_EQ(check->lblLocalVer->text(), QStringLiteral("Software"));
     EXPECT_EQ(check->lblRemoteVer->text(), QStringLiteral("Beschikbaar"));
-    EXPECT_FALSE(check->UpdateReady);
+    EXPECT_FALSE(check->checker().UpdateReady);
     EXPECT_EQ(check->checkState(), TUpdateCheck::CheckState::NotStarted);
     EXPECT_EQ(check->updateFilePath(), dir.path() / "Update.txt");
 }
