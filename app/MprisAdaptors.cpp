@@ -62,4 +62,10 @@ void MprisPlayerAdaptor::Play() {
     service_.Play();
 }
 
+void MprisPlayerAdaptor::Seek(qlonglong) {}
+
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath&, qlonglong) {}
+
+void MprisPlayerAdaptor::OpenUri(const QString&) {}
+
 } // namespace zd

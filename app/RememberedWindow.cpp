@@ -106,7 +106,11 @@ void writeRememberedWindow(const std::filesystem::path& file, const RememberedWi
         ini.writeString(kZone, "MAC", r.zoneMac);
         ini.writeString(kZone, "IP", r.zoneIp);
     }
-    writeFileAtomically(file, ini.text());
+    std::string text = ini.text();
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n';
+    }
+    writeFileAtomically(file, text);
 }
 
 bool isRememberedZone(const RememberedWindow& r, std::string_view mac, std::string_view ip) {
