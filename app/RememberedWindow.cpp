@@ -66,19 +66,8 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-RememberedWindow readRememberedWindow(const std::filesystem::path& file) {
+RememberedWindow rememberedWindowFromText(std::string_view text) {
     RememberedWindow r;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxFileBytes) {
-        return r;
-    }
-    std::string text;
-    try {
-        text = readWholeFile(file);
-    } catch (const std::system_error&) {
-        return r;
-    }
     const IniFile ini = IniFile::fromText(text);
     r.place = readPlace(ini);
     r.maximized = r.place && ini.readInteger(kWindow, "Maximized", 0) == 1;
@@ -93,7 +82,7 @@ RememberedWindow readRememberedWindow(const std::filesystem::path& file) {
     return r;
 }
 
-void writeRememberedWindow(const std::filesystem::path& file, const RememberedWindow& r) {
+std::string rememberedWindowText(const RememberedWindow& r) {
     IniFile ini = IniFile::fromText({});
     if (r.place) {
         ini.writeInteger(kWindow, "Left", r.place->left);
@@ -110,7 +99,24 @@ void writeRememberedWindow(const std::filesystem::path& file, const RememberedWi
     if (!text.empty() && text.back() != '\n') {
         text += '\n';
     }
-    writeFileAtomically(file, text);
+    return text;
+}
+
+RememberedWindow readRememberedWindow(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxFileBytes) {
+        return {};
+    }
+    try {
+        return rememberedWindowFromText(readWholeFile(file));
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+void writeRememberedWindow(const std::filesystem::path& file, const RememberedWindow& r) {
+    writeFileAtomically(file, rememberedWindowText(r));
 }
 
 bool isRememberedZone(const RememberedWindow& r, std::string_view mac, std::string_view ip) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zd {
 
@@ -33,6 +34,11 @@ struct RememberedWindow {
 
     bool operator==(const RememberedWindow&) const = default;
 };
+
+// The values of a file's text; what is not sound gives the defaults for what it concerns.
+RememberedWindow rememberedWindowFromText(std::string_view text);
+// The file's text for `remembered` (reads back to the same values).
+std::string rememberedWindowText(const RememberedWindow& remembered);
 
 // Reads `file`. Never fails: a missing, unreadable, oversized or damaged file, or a value out
 // of its range, gives the defaults for what it concerns (no place, not maximized, no zone).
