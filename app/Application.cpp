@@ -6,7 +6,7 @@
 #include "app/PictureBox.h"
 #include "app/PlayerController.h"
 #include "app/PlayerStates.h"
-#include "app/ProgramFolder.h"
+#include "platform/fs/ProgramFolder.h"
 #include "app/QuitOnSignal.h"
 #include "app/WindowMemory.h"
 #include "discovery/TDataModNP.h"
@@ -17,6 +17,7 @@
 #include "update/UpdateCheck.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QListWidget>
 #include <QTimer>
 #include <cstdio>
@@ -208,6 +209,9 @@ int runZonedeck(int argc, char** argv) {
 
     QApplication app(argc, argv);
     nameApplication();
+    // The desktop matches the window to its menu entry by this name (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("zonedeck"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zonedeck/app.svg")));
     // Screen orientations only matter on devices that rotate; a desktop has nothing to allow.
 
     StartOptionsParser parser;
@@ -222,8 +226,10 @@ int runZonedeck(int argc, char** argv) {
         programFolderInputs(QApplication::applicationDirPath().toStdString(), home));
 
     try {
-        Application zonedeck(options, folder);
+        // Made first and so gone last: a second signal while the objects are destroyed (Ctrl+C
+        // twice, `timeout` signalling the whole process group) must not end the close halfway.
         const QuitOnSignal quitOnSignal;
+        Application zonedeck(options, folder);
         return zonedeck.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zonedeck: %s\n", e.what());

@@ -7,6 +7,7 @@
 #include "browse/BrowseTable.h"
 #include "browse/IconLoader.h"
 #include "browse/ItemDelegate.h"
+#include "browse/Navigation.h"
 #include "control/ControlClient.h"
 #include "control/RequestCatalogue.h"
 #include "platform/dataset/Table.h"
@@ -23,9 +24,6 @@ namespace rq = RequestCatalogue;
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// The row of a level without url key gets this URL text; such a row leads nowhere.
-constexpr std::string_view kNoUrl = "\":";
 
 } // namespace
 
@@ -190,28 +188,24 @@ void BrowseController::lbChannelsItemClick(int index) {
     if (enabled && niv1_ && niv1_->isOpen() && index < niv1_->recordCount()) {
         ds::Table& level = *niv1_;
         level.setRecNo(index + 1);
-        if (!level.fieldByName("HeaderFooter").asBoolean()) {
-            if (states_.level.LibItems()) {
-                SendRequest(rq::BrowseLibraryCategory(level.fieldByName("Title").asString()));
-            } else {
-                const std::string url = level.fieldByName("URL").asString();
-                const std::string parent = level.fieldByName("Parent").asString();
-                const std::string var = level.fieldByName("Var").asString();
-                const bool invoke = level.fieldByName("Invoke").asBoolean();
-                if (url != kNoUrl) {
-                    if (control_->isOpen()) {
-                        control_->close();
-                    }
-                    const std::string mac = states_.zones.memberId().toStdString();
-                    std::string request;
-                    if (invoke) {
-                        request = rq::PlayWithContext(var, index, parent, mac);
-                    } else {
-                        request = rq::BrowseWithContext(url, var, index, parent, mac);
-                        states_.screen.setOverlayShown(true);
-                    }
-                    SendRequest(request);
+        BrowseRow row;
+        row.Title = level.fieldByName("Title").asString();
+        row.URL = level.fieldByName("URL").asString();
+        row.Parent = level.fieldByName("Parent").asString();
+        row.Var = level.fieldByName("Var").asString();
+        row.Invoke = level.fieldByName("Invoke").asBoolean();
+        row.HeaderFooter = level.fieldByName("HeaderFooter").asBoolean();
+        const ItemClick click =
+            itemClick(row, index, states_.level.LibItems(), states_.zones.memberId().toStdString());
+        if (click.selectable) {
+            if (!click.request.empty()) {
+                if (click.closeFirst && control_->isOpen()) {
+                    control_->close();
                 }
+                if (click.browsesWithContext) {
+                    states_.screen.setOverlayShown(true);
+                }
+                SendRequest(click.request);
             }
             level.setFiltered(false);
             states_.level.setLibItems(false);

@@ -20,7 +20,7 @@ extern "C" void onQuitSignal(int) {
 } // namespace
 
 QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         return; // Without the pair the default handlers stay: the program still stops.
     }
     notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);

@@ -56,6 +56,10 @@ public:
     // True when the tick read a line (state() may have changed).
     bool tick(QTimer& dataTimer, const std::function<void(AnswerHandler)>& run);
 
+    // What the last tick that read something did with it (Routed, ErrorDropped, ReadFailed);
+    // NoLine before the first such tick. For callers that pair answers with their requests.
+    AnswerReader::Outcome lastOutcome() const { return lastOutcome_; }
+
     // CloseBrowseChannels: one CloseChannel request per queued browse channel, in order, on
     // `host`; the queue is emptied and `dataTimer` enabled, also when the queue was empty.
     void closeBrowseChannels(const QString& host, QTimer& dataTimer);
@@ -92,6 +96,11 @@ Q_SIGNALS:
     // A DataTimerTimer tick read a line; it took `nsecs`, handlers included (for diagnostics
     // and benchmarks).
     void lineTicked(qint64 nsecs);
+    // The connection stands.
+    void connected();
+    // Received bytes were taken in, or the player closed the connection: a tick may now read
+    // a line or notice the end (for callers that poll on arrival instead of on a timer).
+    void inputArrived();
 
 private:
     void fail();
@@ -111,6 +120,7 @@ private:
     bool polling_ = false; // startPolling() was called
     bool tickOnArrival_ = true;
     bool tickQueued_ = false;
+    AnswerReader::Outcome lastOutcome_ = AnswerReader::Outcome::NoLine;
 };
 
 // Starts `timer` unless it already runs (enabling a running timer does not restart its

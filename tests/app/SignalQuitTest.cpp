@@ -1,5 +1,7 @@
 // The program stopped by SIGTERM (a terminal's kill, a session ending) closes like a normal
-// close: the store is written and the files of the run are deleted.
+// close: the store is written and the files of the run are deleted. A second signal while it
+// closes (Ctrl+C pressed twice, `timeout` signalling the child and its group) must not cut
+// the close short.
 
 #include "tests/support/TempDir.h"
 
@@ -8,10 +10,28 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace fs = std::filesystem;
 
-TEST(ProgramProcess, TerminateSignalClosesLikeANormalClose) {
+namespace {
+
+struct SignalCase {
+    const char* name;
+    int first;
+    // Sent again and again while the program closes; 0 for none.
+    int repeated;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProgramProcess : public testing::TestWithParam<SignalCase> {};
+
+} // namespace
+
+TEST_P(ProgramProcess, SignalsCloseLikeANormalClose) {
     TempDir home;
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,11 +47,27 @@ TEST(ProgramProcess, TerminateSignalClosesLikeANormalClose) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(store); }, 30000))
         << program.readAll().toStdString();
 
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(30000));
+    const auto pid = static_cast<pid_t>(program.processId());
+    ::kill(pid, GetParam().first);
+    if (GetParam().repeated != 0) {
+        // Until the store is closed: the close is then well under way.
+        for (int ms = 0; ms < 30000 && fs::exists(store) && !program.waitForFinished(1); ++ms) {
+            ::kill(pid, GetParam().repeated);
+        }
+    }
+    ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    for (const char* name : {"NuvoPlayers.xml", "NuvoFavorites.xml", "TopLevel.xml", "Niv1.xml"}) {
-        EXPECT_FALSE(fs::exists(home / name)) << name;
+    for (const auto& entry : fs::directory_iterator(home.path())) {
+        // Update.txt is kept on purpose; everything of the run, temporary files included, goes.
+        EXPECT_EQ(entry.path().filename().string(), "Update.txt");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramProcess,
+                         testing::Values(SignalCase{"Term", SIGTERM, 0},
+                                         SignalCase{"TermWhileClosing", SIGTERM, SIGTERM},
+                                         SignalCase{"IntWhileClosing", SIGINT, SIGINT}),
+                         [](const testing::TestParamInfo<SignalCase>& param) {
+                             return std::string(param.param.name);
+                         });
