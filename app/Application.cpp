@@ -8,9 +8,11 @@
 #include "app/PlayerStates.h"
 #include "platform/fs/ProgramFolder.h"
 #include "app/QuitOnSignal.h"
+#include "app/SleepSetting.h"
 #include "app/WindowMemory.h"
 #include "discovery/TDataModNP.h"
 #include "platform/net/BuildConfig.h"
+#include "platform/net/ServerSettings.h"
 #include "project/TDataModuleMRV.h"
 #include "tools/player-sim/DemoHouse.h"
 #include "update/About.h"
@@ -30,6 +32,12 @@ Application::Application(StartOptions options, std::filesystem::path programFold
                          NetworkProfile profile)
     : options_(std::move(options)), programFolder_(std::move(programFolder)),
       profile_(std::move(profile)) {
+    // The servers of the settings file; --demo replaces them again with its own.
+    for (const std::string& problem :
+         applyServerSettings(profile_, programFolder_ / kSettingsFileName)) {
+        std::fprintf(stderr, "zonedeck: %s\n", problem.c_str());
+    }
+
     // --- 1. Project data module (TDataModuleMRV) ---
     // Created before everything else; its creation builds the start-up lists.
     dataModuleMRV_ = std::make_unique<project::TDataModuleMRV>(programFolder_);

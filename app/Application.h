@@ -38,7 +38,9 @@ class DemoHouse;
 class Application {
 public:
     // Creates the objects. Needs a QApplication. `programFolder` holds every file of the run.
-    // `profile` gives every address the program talks to; with --demo the simulated players
+    // `profile` gives every address the program talks to; [Servers] of "mrvNuvo.ini" in
+    // `programFolder` replaces its two servers (platform/net/ServerSettings.h), a value of
+    // the wrong form with a warning on standard error; with --demo the simulated players
     // (started here, on a thread of their own) and their web server replace the player
     // addresses, the vendor's icon server and the maker's web server.
     Application(StartOptions options, std::filesystem::path programFolder,

@@ -1,10 +1,11 @@
 #include "ctl/ManualPlayers.h"
 
+#include "discovery/ManualPlayers.h"
+
 namespace zd::ctl {
 
 std::vector<std::string> manualPlayerAddresses(const std::filesystem::path& programFolder) {
-    (void)programFolder; // read by discovery/ManualPlayers once it exists
-    return {};
+    return ManualPlayers(programFolder / "mrvNuvo.ini").addresses();
 }
 
 } // namespace zd::ctl

@@ -9,8 +9,8 @@
 namespace zd::ctl {
 
 // The addresses of the players listed under [Players] of "mrvNuvo.ini" in `programFolder`.
-// Empty until the discovery library reads that section; zonedeck-ctl hands the list to its
-// search (RunSetup::manualPlayers).
+// A missing or unreadable file gives none; zonedeck-ctl hands the list to its search
+// (RunSetup::manualPlayers).
 std::vector<std::string> manualPlayerAddresses(const std::filesystem::path& programFolder);
 
 } // namespace zd::ctl

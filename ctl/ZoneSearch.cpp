@@ -39,6 +39,7 @@ ZoneSearch::ZoneSearch(NetworkProfile profile) : profile_(std::move(profile)) {}
 
 void ZoneSearch::addManualPlayers(const std::vector<std::string>& addresses) {
     for (const std::string& address : addresses) {
+        manualPlayers_.append(QString::fromStdString(address));
         if (!hasTarget(profile_, address)) {
             profile_.ssdpTargets.push_back({address, directPort(profile_, address)});
         }
@@ -62,6 +63,9 @@ std::optional<FoundPlayer> ZoneSearch::findAt(const QString& ip, int waitMs) {
 
 QList<FoundPlayer> ZoneSearch::run(const NetworkProfile& profile, int waitMs, const QString& only) {
     PlayerDiscovery discovery(profile);
+    if (only.isEmpty()) {
+        discovery.setManualPlayers(manualPlayers_);
+    }
     QList<FoundPlayer> players;
     QEventLoop loop;
     QObject::connect(&discovery, &PlayerDiscovery::playerFound, &loop,

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ public:
     explicit ZoneSearch(NetworkProfile profile);
 
     // Players given by address (the [Players] of "mrvNuvo.ini"): each also gets the search
-    // sent to it directly, on the SSDP port, so it is found where multicast does not reach.
+    // sent to it directly, on the SSDP port, and is looked up by its status page as "Laad
+    // players" does, so it is found where multicast does not reach even when it answers no
+    // search.
     void addManualPlayers(const std::vector<std::string>& addresses);
 
     // Listens for `waitMs` after the search went out, then lets the name lookups of answers
@@ -37,6 +40,8 @@ public:
 
 private:
     QList<FoundPlayer> run(const NetworkProfile& profile, int waitMs, const QString& only);
+
+    QStringList manualPlayers_;
 
     NetworkProfile profile_;
 };

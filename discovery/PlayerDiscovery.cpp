@@ -1,23 +1,26 @@
 #include "discovery/PlayerDiscovery.h"
 
+#include "discovery/ManualPlayers.h"
+#include "discovery/PlayerLookup.h"
 #include "discovery/SsdpProtocol.h"
-#include "discovery/StatusPage.h"
-#include "platform/http/HttpGet.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QUdpSocket>
-#include <QUrl>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 namespace zd {
 
+static_assert(PlayerDiscovery::kMaxStatusPageBytes == StatusPageFetch::kMaxBytes);
+
 struct PlayerDiscovery::Lookup {
-    QString ip;
-    QString mac;
-    HttpGet* get = nullptr;
+    QString ip;      // the answer's address; for a player set by hand, what it resolved to
+    QString mac;     // empty for a player set by hand
+    QString address; // what is looked up: the answer's address or the one set by hand
+    std::unique_ptr<PlayerLookup> lookup;
     bool started = false;
     bool done = false;
     bool ok = false;
@@ -83,17 +86,60 @@ void PlayerDiscovery::Start() {
         ipv6_ = nullptr;
     }
 
+    // First, so that a search that cannot be sent still lists the players set by hand.
+    startManualLookups();
     const QByteArray request = QByteArray::fromStdString(ssdpSearchRequest());
     for (const HostPort& target : profile_.ssdpTargets) {
-        const QHostAddress address(QString::fromStdString(target.host));
-        if (address.protocol() != QAbstractSocket::IPv4Protocol) {
-            throw std::runtime_error("SSDP target is no IPv4 address: " + target.host);
+        sendSearch(request, target);
+    }
+}
+
+QList<QNetworkInterface> PlayerDiscovery::searchInterfaces() {
+    QList<QNetworkInterface> out;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack) ||
+            !flags.testFlag(QNetworkInterface::CanMulticast)) {
+            continue;
         }
+        const QList<QNetworkAddressEntry> entries = i.addressEntries();
+        if (std::any_of(entries.begin(), entries.end(), [](const QNetworkAddressEntry& e) {
+                return e.ip().protocol() == QAbstractSocket::IPv4Protocol;
+            })) {
+            out.append(i);
+        }
+    }
+    return out;
+}
+
+void PlayerDiscovery::sendSearch(const QByteArray& request, const HostPort& target) {
+    const QHostAddress address(QString::fromStdString(target.host));
+    if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+        throw std::runtime_error("SSDP target is no IPv4 address: " + target.host);
+    }
+    const auto fail = [&] {
+        throw std::runtime_error("SSDP search to " + target.host + ":" +
+                                 std::to_string(target.port) + " not sent: " + describe(*ipv4_));
+    };
+    // The kernel would pick one interface for the group, by its routes; on a machine with a
+    // VPN, containers or a second network card that is often not the one with the players.
+    const QList<QNetworkInterface> interfaces =
+        address.isMulticast() ? searchInterfaces() : QList<QNetworkInterface>{};
+    if (interfaces.isEmpty()) {
         if (ipv4_->writeDatagram(request, address, target.port) != request.size()) {
-            throw std::runtime_error("SSDP search to " + target.host + ":" +
-                                     std::to_string(target.port) +
-                                     " not sent: " + describe(*ipv4_));
+            fail();
         }
+        return;
+    }
+    bool sent = false;
+    for (const QNetworkInterface& i : interfaces) {
+        ipv4_->setMulticastInterface(i);
+        // One interface that refuses (no route, carrier lost) does not keep the others quiet.
+        sent = ipv4_->writeDatagram(request, address, target.port) == request.size() || sent;
+    }
+    if (!sent) {
+        fail();
     }
 }
 
@@ -105,16 +151,23 @@ void PlayerDiscovery::Stop() {
 }
 
 void PlayerDiscovery::forgetLookups() {
-    // Taken out first: aborting a reply may run code that looks at the queue.
+    // Taken out first: ending a lookup may run code that looks at the queue.
     auto old = std::move(lookups_);
     lookups_.clear();
+    auto oldManual = std::move(manualLookups_);
+    manualLookups_.clear();
     running_ = 0;
+    claimedMacs_.clear();
+    answerIps_.clear();
+    manualIps_.clear();
     for (const auto& lookup : old) {
-        if (HttpGet* get = lookup->get) {
-            lookup->get = nullptr;
-            get->disconnect(this);
-            get->abort();
-            get->deleteLater();
+        if (lookup->lookup) {
+            lookup->lookup->disconnect(this);
+        }
+    }
+    for (const auto& lookup : oldManual) {
+        if (lookup->lookup) {
+            lookup->lookup->disconnect(this);
         }
     }
 }
@@ -141,9 +194,16 @@ void PlayerDiscovery::IdUDPServerUDPRead(const QByteArray& AData) {
     if (static_cast<int>(lookups_.size()) >= kMaxPendingAnswers) {
         return;
     }
+    const QString mac = QString::fromStdString(answer->mac);
+    // The same player on a second interface, or answering twice: its first answer stands.
+    if (claimedMacs_.contains(mac.toUpper())) {
+        return;
+    }
+    claimedMacs_.insert(mac.toUpper());
     auto lookup = std::make_unique<Lookup>();
     lookup->ip = QString::fromStdString(answer->ip);
-    lookup->mac = QString::fromStdString(answer->mac);
+    lookup->address = lookup->ip;
+    lookup->mac = mac;
     lookups_.push_back(std::move(lookup));
     startWaitingLookups();
 }
@@ -162,37 +222,25 @@ void PlayerDiscovery::startWaitingLookups() {
 void PlayerDiscovery::GetPlayerName(Lookup& lookup) {
     lookup.started = true;
     ++running_;
-
-    HttpRequest request;
-    request.url.setScheme(QStringLiteral("http"));
-    request.url.setHost(lookup.ip);
-    request.url.setPort(profile_.statusPagePort);
-    request.url.setPath(QStringLiteral("/home.fcgi"));
-    request.maxBytes = kMaxStatusPageBytes;
-    request.timeLimitMs = lookupLimitMs_;
-    // A player's page is answered by the player itself; a redirect elsewhere counts as failure.
-    request.followRedirects = false;
-    lookup.get = new HttpGet(*network_, std::move(request), this);
+    lookup.lookup = std::make_unique<PlayerLookup>(*network_, lookup.address,
+                                                   profile_.statusPagePort, lookupLimitMs_);
     Lookup* target = &lookup;
-    connect(lookup.get, &HttpGet::finished, this,
-            [this, target](const HttpResult& result) { lookupFinished(*target, result); });
+    connect(lookup.lookup.get(), &PlayerLookup::finished, this,
+            [this, target] { lookupFinished(*target); });
 }
 
-void PlayerDiscovery::lookupFinished(Lookup& lookup, const HttpResult& result) {
-    HttpGet* get = lookup.get;
-    if (!get) {
-        return;
-    }
-    lookup.get = nullptr;
-    get->disconnect(this);
-    get->deleteLater();
-    lookup.ok = result.ok();
-    if (lookup.ok) {
-        lookup.name = QString::fromStdString(friendlyNameFromStatusPage(std::string_view(
-            result.body.constData(), static_cast<std::size_t>(result.body.size()))));
-    }
+void PlayerDiscovery::lookupFinished(Lookup& lookup) {
+    const PlayerLookupResult& result = lookup.lookup->result();
+    lookup.ok = result.ok;
+    lookup.name = result.name;
     lookup.done = true;
+    // Ended later, out of the lookup's own signal.
+    lookup.lookup.release()->deleteLater();
     --running_;
+    if (!lookup.ok) {
+        // A later answer of the same player may still get it listed.
+        claimedMacs_.remove(lookup.mac.toUpper());
+    }
 
     startWaitingLookups();
     deliverFinished();
@@ -203,11 +251,53 @@ void PlayerDiscovery::deliverFinished() {
     while (generation == generation_ && !lookups_.empty() && lookups_.front()->done) {
         const std::unique_ptr<Lookup> lookup = std::move(lookups_.front());
         lookups_.pop_front();
-        if (lookup->ok) {
+        if (lookup->ok && !manualIps_.contains(lookup->ip)) {
+            answerIps_.insert(lookup->ip);
             // A receiver may start a new search from here; the loop then ends.
             Q_EMIT playerFound(lookup->ip, lookup->mac, lookup->name);
         }
     }
+}
+
+void PlayerDiscovery::startManualLookups() {
+    if (!manualPlayersFile_.empty()) {
+        manualPlayers_.clear();
+        for (const std::string& address : ManualPlayers(manualPlayersFile_).addresses()) {
+            manualPlayers_.append(QString::fromStdString(address));
+        }
+    }
+    QSet<QString> asked;
+    for (const QString& address : manualPlayers_) {
+        if (asked.contains(address.toLower())) {
+            continue;
+        }
+        asked.insert(address.toLower());
+        auto lookup = std::make_unique<Lookup>();
+        lookup->address = address;
+        lookup->started = true;
+        lookup->lookup = std::make_unique<PlayerLookup>(*network_, address, profile_.statusPagePort,
+                                                        lookupLimitMs_);
+        Lookup* target = lookup.get();
+        connect(lookup->lookup.get(), &PlayerLookup::finished, this,
+                [this, target] { manualLookupFinished(*target); });
+        manualLookups_.push_back(std::move(lookup));
+    }
+}
+
+void PlayerDiscovery::manualLookupFinished(Lookup& lookup) {
+    const PlayerLookupResult result = lookup.lookup->result();
+    lookup.lookup.release()->deleteLater();
+    lookup.done = true;
+    const auto it = std::find_if(manualLookups_.begin(), manualLookups_.end(),
+                                 [&](const auto& l) { return l.get() == &lookup; });
+    if (it != manualLookups_.end()) {
+        manualLookups_.erase(it); // `lookup` is gone from here on
+    }
+    if (!result.ok || answerIps_.contains(result.ip) || manualIps_.contains(result.ip)) {
+        return;
+    }
+    manualIps_.insert(result.ip);
+    Q_EMIT playerFound(result.ip, QString(), result.name);
 }
 
 } // namespace zd

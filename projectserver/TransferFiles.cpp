@@ -80,6 +80,8 @@ TransferStaging::~TransferStaging() {
     if (committed_) {
         return;
     }
+    // Also after a commit that failed part-way: a folder that got a file is not empty and
+    // stays.
     files_.clear();
     for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) {
         std::error_code ignored;
@@ -107,15 +109,24 @@ std::size_t TransferStaging::receive(std::unique_ptr<ReceivedFile> file) {
 }
 
 void TransferStaging::commit() {
-    committed_ = true;
+    // The version file is written and flushed to disk before any file is put in place, so a
+    // full disk, a failed flush or a read-only folder leave the project folder as it was. Only
+    // a failed rename stops part-way, and every file is whole even then.
+    std::optional<AtomicFileWriter> versionWriter;
+    const std::string text = versions_.text();
+    if (text != versionText_) {
+        versionWriter.emplace(versionFile_);
+        versionWriter->append(text);
+        versionWriter->close();
+    }
     for (auto& f : files_) {
         f->writer().commit();
     }
     files_.clear();
-    const std::string text = versions_.text();
-    if (text != versionText_) {
-        writeFileAtomically(versionFile_, text);
+    if (versionWriter) {
+        versionWriter->commit();
     }
+    committed_ = true;
 }
 
 } // namespace zd

@@ -84,9 +84,11 @@ public:
     // Flushes the file to disk and keeps it for the commit. Returns its size.
     std::size_t receive(std::unique_ptr<ReceivedFile> file);
 
-    // Puts every received file in place, in the order received, then writes the version file.
-    // Throws std::system_error; what was renamed before a failure stays, with the versions of
-    // before (so the next download fetches it again).
+    // Writes the version file beside its place, then puts every received file in place, in
+    // the order received, and the version file last. Throws std::system_error. A failure
+    // before the first rename (no space, a failed flush, a read-only folder) changes nothing;
+    // after a failed rename, what was renamed before stays, with the versions of before (so
+    // the next download fetches it again), and every file is whole.
     void commit();
 
 private:

@@ -10,9 +10,8 @@
 namespace zd {
 namespace {
 
-[[noreturn]] void throwErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
+// Tries this many names before giving up on a folder full of leftovers with our names.
+constexpr int kTemporaryNameTries = 8;
 
 std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -21,13 +20,33 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     return target.parent_path() / name;
 }
 
+[[noreturn]] void fail(std::error_code error, const std::string& what) {
+    throw std::system_error(error, what);
+}
+
+// Creates a new temporary file beside `target`, into `temporary`.
+std::unique_ptr<WritableFile> createBeside(FileSystem& fileSystem,
+                                           const std::filesystem::path& target,
+                                           std::filesystem::path& temporary,
+                                           std::error_code& error) {
+    for (int i = 0; i < kTemporaryNameTries; ++i) {
+        temporary = temporaryBeside(target);
+        auto file = fileSystem.createNew(temporary, error);
+        if (file || error != std::errc::file_exists) {
+            return file;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)
-    : target_(std::move(target)), temporary_(temporaryBeside(target_)) {
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        throwErrno("cannot create " + temporary_.string());
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, FileSystem& fileSystem)
+    : fileSystem_(&fileSystem), target_(std::move(target)) {
+    std::error_code error;
+    file_ = createBeside(*fileSystem_, target_, temporary_, error);
+    if (!file_) {
+        fail(error, "cannot write " + target_.string());
     }
     pending_ = true;
 }
@@ -37,16 +56,17 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
-    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)),
-      fd_(std::exchange(other.fd_, -1)), size_(other.size_),
+    : fileSystem_(other.fileSystem_), target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)), file_(std::move(other.file_)), size_(other.size_),
       pending_(std::exchange(other.pending_, false)) {}
 
 AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept {
     if (this != &other) {
         abort();
+        fileSystem_ = other.fileSystem_;
         target_ = std::move(other.target_);
         temporary_ = std::move(other.temporary_);
-        fd_ = std::exchange(other.fd_, -1);
+        file_ = std::move(other.file_);
         size_ = other.size_;
         pending_ = std::exchange(other.pending_, false);
     }
@@ -54,44 +74,33 @@ AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept
 }
 
 void AtomicFileWriter::append(std::string_view bytes) {
-    if (fd_ < 0) {
-        throw std::system_error(EBADF, std::generic_category(),
-                                "cannot write " + temporary_.string() + " after closing it");
+    if (!file_) {
+        fail(std::make_error_code(std::errc::bad_file_descriptor),
+             "cannot write " + target_.string() + " after closing it");
     }
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwErrno("cannot write " + temporary_.string());
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-        size_ += static_cast<std::uint64_t>(n);
+    if (const auto error = file_->append(bytes)) {
+        fail(error, "cannot write " + target_.string());
     }
+    size_ += bytes.size();
 }
 
 void AtomicFileWriter::close() {
-    if (fd_ < 0) {
+    if (!file_) {
         return;
     }
-    const int fd = std::exchange(fd_, -1);
-    const bool synced = ::fsync(fd) == 0;
-    const int err = errno;
-    if (::close(fd) != 0 || !synced) {
-        throw std::system_error(synced ? errno : err, std::generic_category(),
-                                "cannot flush " + temporary_.string());
+    const std::unique_ptr<WritableFile> file = std::move(file_);
+    const std::error_code synced = file->sync();
+    const std::error_code closed = file->close();
+    if (synced || closed) {
+        fail(synced ? synced : closed, "cannot flush " + target_.string() + " to disk");
     }
 }
 
 void AtomicFileWriter::commit() {
     try {
         close();
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            throwErrno("cannot replace " + target_.string());
+        if (const auto error = fileSystem_->rename(temporary_, target_)) {
+            fail(error, "cannot replace " + target_.string());
         }
         pending_ = false;
     } catch (...) {
@@ -101,25 +110,38 @@ void AtomicFileWriter::commit() {
 }
 
 void AtomicFileWriter::abort() noexcept {
-    if (fd_ >= 0) {
-        ::close(std::exchange(fd_, -1));
-    }
+    file_.reset();
     if (pending_) {
-        ::unlink(temporary_.c_str());
+        fileSystem_->remove(temporary_);
         pending_ = false;
     }
 }
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view data) {
-    AtomicFileWriter writer(target);
+void writeFileAtomically(const std::filesystem::path& target, std::string_view data,
+                         FileSystem& fileSystem) {
+    AtomicFileWriter writer(target, fileSystem);
     writer.append(data);
     writer.commit();
+}
+
+bool canCreateFilesIn(const std::filesystem::path& dir, FileSystem& fileSystem) {
+    std::filesystem::path probe;
+    std::error_code error;
+    auto file = createBeside(fileSystem, dir / ".zonedeck-write-test", probe, error);
+    if (!file) {
+        return false;
+    }
+    const bool ok = !file->append("x") && !file->close();
+    file.reset();
+    fileSystem.remove(probe);
+    return ok;
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        throwErrno("cannot open " + path.string());
+        const std::error_code error(errno, std::generic_category());
+        fail(error, "cannot open " + path.string());
     }
     std::string out;
     char chunk[65536];

@@ -1,7 +1,8 @@
 #include "platform/fs/ProgramFolder.h"
 
+#include "platform/fs/AtomicFile.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -50,15 +51,7 @@ bool ensureWritableFolder(const fs::path& dir) {
     if (ec || !fs::is_directory(dir, ec)) {
         return false;
     }
-    // Permission bits do not tell (root, read-only mounts, ACLs): try it.
-    const fs::path probe = dir / (".zonedeck-write-test-" + std::to_string(::getpid()));
-    bool ok = false;
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        ok = out.good() && static_cast<bool>(out << 'x') && static_cast<bool>(out.flush());
-    }
-    fs::remove(probe, ec);
-    return ok;
+    return canCreateFilesIn(dir);
 }
 
 fs::path resolveProgramFolder(const ProgramFolderInputs& in) {

@@ -64,6 +64,10 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
     }
 }
 
+IniFile::IniFile(std::filesystem::path path, FileSystem& fileSystem) : IniFile(std::move(path)) {
+    fileSystem_ = &fileSystem;
+}
+
 IniFile IniFile::fromText(std::string_view text) {
     IniFile ini;
     ini.parse(text);
@@ -238,6 +242,25 @@ void IniFile::writeInteger(std::string_view section, std::string_view key, int v
     writeString(section, key, std::to_string(value));
 }
 
+bool IniFile::deleteKey(std::string_view section, std::string_view key) {
+    const auto header = findSection(section);
+    if (!header) {
+        return false;
+    }
+    bool found = false;
+    for (std::size_t i = sectionEnd(*header); i > *header + 1; --i) {
+        const Line& line = lines_[i - 1];
+        if (line.kind == Line::Kind::Entry && equalsNoCase(line.name, key)) {
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            found = true;
+        }
+    }
+    if (found) {
+        save();
+    }
+    return found;
+}
+
 std::string IniFile::text() const {
     std::string out;
     if (bom_) {
@@ -255,7 +278,7 @@ void IniFile::save() const {
     if (path_.empty()) {
         return;
     }
-    writeFileAtomically(path_, text());
+    writeFileAtomically(path_, text(), fileSystem_ ? *fileSystem_ : currentFileSystem());
 }
 
 } // namespace zd

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fs/FileSystem.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,8 +18,11 @@ namespace zd {
 class IniFile {
 public:
     // Reads `path` when it exists. A missing or unreadable file gives an empty, usable object
-    // (every read returns its default); the first write creates the file.
+    // (every read returns its default); the first write creates the file. Writes go through
+    // currentFileSystem() as it is at the time of each write.
     explicit IniFile(std::filesystem::path path);
+    // The same, with writes through `fileSystem`, which must outlive this object.
+    IniFile(std::filesystem::path path, FileSystem& fileSystem);
 
     // An object over `text` with no file behind it: writes change only memory.
     static IniFile fromText(std::string_view text);
@@ -42,9 +47,15 @@ public:
 
     // Sets a value, creating section and key when missing, and writes the file at once by
     // replacing it atomically (temporary file, then rename). Throws std::system_error when
-    // the file cannot be written; memory holds the new value either way.
+    // the file cannot be written, which then stays as it was; memory holds the new value
+    // either way, and goes to the file with the next write that succeeds.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
+
+    // Removes every line of `key` in the first `section` (the section header stays) and
+    // writes the file as writeString does. False, and nothing written, when there is no
+    // such key. Throws std::system_error when the file cannot be written.
+    bool deleteKey(std::string_view section, std::string_view key);
 
     // The whole text as it would be written.
     std::string text() const;
@@ -65,6 +76,7 @@ private:
     std::optional<std::size_t> findEntry(std::string_view section, std::string_view key) const;
 
     std::filesystem::path path_;
+    FileSystem* fileSystem_ = nullptr; // null: the current one
     std::vector<Line> lines_;
     bool bom_ = false;
     bool crlf_ = false;

@@ -72,4 +72,16 @@ TEST(Application, DialogsOpenCentredOnTheMainWindow) {
     }
 }
 
+TEST(Application, TheServersOfTheSettingsFileReplaceTheBuiltInOnes) {
+    TempDir dir;
+    dir.write("mrvNuvo.ini", "[Servers]\nUpdateServer=http://127.0.0.1:9/\n"
+                             "IconHost=127.0.0.1:9\n");
+    zd::NetworkProfile given;
+    given.statusPagePort = 8080;
+    zd::Application app(zd::StartOptions{}, dir.path(), given);
+    EXPECT_EQ(app.profile().makerWebServer, "http://127.0.0.1:9");
+    EXPECT_EQ(app.profile().vendorIconHost, "127.0.0.1:9");
+    EXPECT_EQ(app.profile().statusPagePort, 8080);
+}
+
 } // namespace

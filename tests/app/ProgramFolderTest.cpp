@@ -1,5 +1,6 @@
 #include "platform/fs/ProgramFolder.h"
 
+#include "platform/fs/FaultInjectingFileSystem.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -95,6 +96,21 @@ TEST(ProgramFolder, WritableCheck) {
     EXPECT_TRUE(zd::ensureWritableFolder(dir.path() / "a" / "b"));
     EXPECT_FALSE(zd::ensureWritableFolder(unmakeable(dir)));
     EXPECT_FALSE(zd::ensureWritableFolder(fs::path()));
+}
+
+// A folder on a read-only mount (or one root may not write either) is tried, not trusted to
+// its permission bits: the program moves to the per-user folder.
+TEST(ProgramFolder, ReadOnlyExecutableFolderFallsBackToThePerUserFolder) {
+    TempDir exe;
+    TempDir xdg;
+    zd::FaultInjectingFileSystem faults;
+    faults.add({zd::FaultInjectingFileSystem::Op::Create, std::errc::read_only_file_system,
+                exe.path()});
+    const zd::ScopedFileSystem scope(faults);
+    zd::ProgramFolderInputs in{exe.path(), std::nullopt, xdg.path(), ""};
+    EXPECT_EQ(zd::resolveProgramFolder(in), xdg.path() / "zonedeck");
+    EXPECT_EQ(faults.failures(), 1);
+    EXPECT_TRUE(isEmptyDir(exe.path()));
 }
 
 } // namespace

@@ -156,20 +156,100 @@ TEST(PlayerSearch, AnswersWithoutAUsablePlayerLocationAreIgnored) {
     EXPECT_EQ(discovery.pendingAnswers(), 0);
 }
 
-TEST(PlayerSearch, EveryPlayerAnswerGivesOneEntry) {
+TEST(PlayerSearch, APlayerAnsweringTwiceIsListedOnce) {
     const QString ip = QStringLiteral("127.0.0.35");
     zd::sim::PlayerConfig twice;
     twice.nuvoAnswers = 2;
     auto player = simulatedPlayer(ip.toStdString(), "Woonkamer", "0022F4A10035", 0, twice);
     ASSERT_TRUE(player->start()) << player->errorString().toStdString();
+    // The same player once more, its MAC in other letters, as on a second interface.
+    SsdpStandIn echo(QStringLiteral("127.0.0.36"));
+    ASSERT_TRUE(echo.ok());
+    echo.answers = {nuvoAnswer(ip, QStringLiteral("0022f4a10035"))};
 
-    PlayerDiscovery discovery(profileFor({ssdpTargetOf(*player)}, player->httpPort()));
+    PlayerDiscovery discovery(
+        profileFor({ssdpTargetOf(*player), echo.target()}, player->httpPort()));
     QSignalSpy spy(&discovery, &PlayerDiscovery::playerFound);
     discovery.Start();
+    ASSERT_TRUE(waitFor(spy, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return echo.received.size() == 1; }, 5000));
+    QTest::qWait(300); // time for a second entry, were there one
+    EXPECT_EQ(found(spy), (std::vector<Found>{
+                              {ip, QStringLiteral("0022F4A10035"), QStringLiteral("Woonkamer")}}));
+    EXPECT_EQ(player->httpPaths().size(), 1);
+    EXPECT_EQ(discovery.pendingAnswers(), 0);
+}
+
+TEST(PlayerSearch, AZoneWithoutFriendlyNameIsListedUnderItsAddress) {
+    struct Case {
+        const char* what;
+        QByteArray page;
+    };
+    const std::vector<Case> cases = {
+        {"empty name cell", statusPage("")},
+        {"no name row", "<html><body>Nuvo</body></html>"},
+        {"name cell not closed", "<td>Friendly Name</td><td>Keuken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString ip = QStringLiteral("127.0.0.38");
+        const quint16 port = portFreeOn({ip});
+        ASSERT_NE(port, 0);
+        WebStandIn web(ip, port);
+        web.reply = httpReply("200 OK", c.page);
+        SsdpStandIn ssdp(QStringLiteral("127.0.0.37"));
+        ASSERT_TRUE(web.ok() && ssdp.ok());
+        ssdp.answers = {nuvoAnswer(ip, QStringLiteral("0022F4A10038"))};
+
+        PlayerDiscovery discovery(profileFor({ssdp.target()}, port));
+        QSignalSpy spy(&discovery, &PlayerDiscovery::playerFound);
+        discovery.Start();
+        ASSERT_TRUE(waitFor(spy, 1));
+        EXPECT_EQ(found(spy), (std::vector<Found>{{ip, QStringLiteral("0022F4A10038"), ip}}));
+    }
+}
+
+TEST(PlayerSearch, PlayersSetByHandAreListedBesideTheSearchedOnes) {
+    const QString searched = QStringLiteral("127.0.0.86");
+    const QString quiet = QStringLiteral("127.0.0.87");  // answers no search
+    const QString nobody = QStringLiteral("127.0.0.88"); // nothing listens
+    const QString local = QStringLiteral("127.0.0.1");   // reached as "localhost"
+    const quint16 port = portFreeOn({searched, quiet, nobody, local});
+    ASSERT_NE(port, 0);
+    auto keuken = simulatedPlayer(searched.toStdString(), "Keuken", "0022F4A10086", port);
+    auto zolder = simulatedPlayer(quiet.toStdString(), "Zolder", "0022F4A10087", port);
+    auto garage = simulatedPlayer(local.toStdString(), "Garage", "0022F4A10089", port);
+    ASSERT_TRUE(keuken->start()) << keuken->errorString().toStdString();
+    ASSERT_TRUE(zolder->start()) << zolder->errorString().toStdString();
+    ASSERT_TRUE(garage->start()) << garage->errorString().toStdString();
+
+    PlayerDiscovery discovery(profileFor({ssdpTargetOf(*keuken)}, port));
+    discovery.setNameLookupLimit(1000);
+    // The searched player set by hand as well, and one address twice: each zone once.
+    discovery.setManualPlayers({quiet, nobody, QStringLiteral("localhost"), searched, quiet});
+    QSignalSpy spy(&discovery, &PlayerDiscovery::playerFound);
+    discovery.Start();
+    ASSERT_TRUE(waitFor(spy, 3));
+    QTest::qWait(1200); // past the limit of the address nobody answers on
+    const std::vector<Found> all = found(spy);
+    std::vector<Found> expected{{quiet, QString(), QStringLiteral("Zolder")},
+                                {local, QString(), QStringLiteral("Garage")}};
+    // The searched player comes with its MAC when its answer was in first, else without.
+    const auto keukenAt =
+        std::find_if(all.begin(), all.end(), [&](const Found& f) { return f.ip == searched; });
+    ASSERT_NE(keukenAt, all.end());
+    expected.push_back(*keukenAt);
+    EXPECT_EQ(sorted(all), sorted(expected));
+    EXPECT_EQ(keukenAt->name, QStringLiteral("Keuken"));
+    EXPECT_EQ(zolder->httpPaths(), QList<QByteArray>{"/home.fcgi"});
+
+    // A new search lists them again.
+    spy.clear();
+    discovery.setManualPlayers({quiet});
+    discovery.Start();
     ASSERT_TRUE(waitFor(spy, 2));
-    const Found woonkamer{ip, QStringLiteral("0022F4A10035"), QStringLiteral("Woonkamer")};
-    EXPECT_EQ(found(spy), (std::vector<Found>{woonkamer, woonkamer}));
-    EXPECT_EQ(player->httpPaths().size(), 2);
+    QTest::qWait(300);
+    EXPECT_EQ(spy.count(), 2);
 }
 
 TEST(PlayerSearch, ResultsComeInTheOrderTheAnswersArrived) {
@@ -403,7 +483,8 @@ TEST(PlayerSearch, FoundPlayersFillTheStore) {
     for (int search = 1; search <= 2; ++search) {
         SCOPED_TRACE(search);
         discovery.Start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return entries == 3 * search; }, 5000));
+        // Woonkamer answers twice and is one zone.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entries == 2 * search; }, 5000));
         EXPECT_EQ(rows(mrv.cdsNuvoPlayers), 2);
         EXPECT_EQ(rows(mrv.cdsNuvoFavorites), 2);
     }

@@ -141,3 +141,27 @@ TEST(IniFileOnDisk, UnwritableFolderThrowsAndKeepsValueInMemory) {
     EXPECT_THROW(ini.writeString("a", "b", "c"), std::system_error);
     EXPECT_EQ(ini.readString("a", "b", ""), "c");
 }
+
+TEST(IniFileOnDisk, DeleteKeyRemovesOnlyThatKeyOfThatSection) {
+    TempDir dir;
+    const auto path = dir.path() / "mrvNuvo.ini";
+    const std::string before = "; players by hand\r\n[Players]\r\nPlayer1=10.0.0.5\r\n"
+                               "; the kitchen\r\nplayer2=keuken.local\r\nPLAYER2=twice\r\n\r\n"
+                               "[Other]\r\nPlayer2=stays\r\n";
+    writeFile(path, before);
+
+    IniFile ini(path);
+    EXPECT_FALSE(ini.deleteKey("Players", "Player3"));
+    EXPECT_FALSE(ini.deleteKey("Nowhere", "Player2"));
+    EXPECT_EQ(readFile(path), before); // nothing to delete: not written
+
+    EXPECT_TRUE(ini.deleteKey("players", "Player2"));
+    EXPECT_EQ(readFile(path), "; players by hand\r\n[Players]\r\nPlayer1=10.0.0.5\r\n"
+                              "; the kitchen\r\n\r\n[Other]\r\nPlayer2=stays\r\n");
+    EXPECT_FALSE(ini.valueExists("Players", "Player2"));
+    EXPECT_EQ(ini.readString("Other", "Player2", ""), "stays");
+
+    EXPECT_TRUE(ini.deleteKey("Players", "Player1"));
+    EXPECT_TRUE(ini.sectionExists("Players"));
+    EXPECT_TRUE(ini.keys("Players").empty());
+}

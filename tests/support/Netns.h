@@ -24,11 +24,15 @@ inline int runIp(const QStringList& args) {
 
 class Namespace {
 public:
-    explicit Namespace(QString name) : name_(std::move(name)) {
+    // Multicast goes over the loopback unless `multicastOnLoopback` is false (a namespace
+    // whose multicast takes the interfaces the test adds).
+    explicit Namespace(QString name, bool multicastOnLoopback = true) : name_(std::move(name)) {
         created_ = runIp({QStringLiteral("netns"), QStringLiteral("add"), name_}) == 0;
-        ready_ = created_ && inside(QStringLiteral("link set lo up")) &&
-                 inside(QStringLiteral("link set lo multicast on")) &&
-                 inside(QStringLiteral("route add 224.0.0.0/4 dev lo src 127.0.0.1"));
+        ready_ = created_ && inside(QStringLiteral("link set lo up"));
+        if (multicastOnLoopback) {
+            ready_ = ready_ && inside(QStringLiteral("link set lo multicast on")) &&
+                     inside(QStringLiteral("route add 224.0.0.0/4 dev lo src 127.0.0.1"));
+        }
     }
     ~Namespace() {
         if (created_) {
@@ -40,6 +44,11 @@ public:
 
     bool ready() const { return ready_; }
     const QString& name() const { return name_; }
+
+    // Runs `ip -n NAME` with `args` (split at blanks); true on success.
+    bool inside(const QString& args) {
+        return runIp(QStringList{QStringLiteral("-n"), name_} + args.split(QLatin1Char(' '))) == 0;
+    }
 
     struct Run {
         bool finished = false;
@@ -70,10 +79,6 @@ public:
     }
 
 private:
-    bool inside(const QString& args) {
-        return runIp(QStringList{QStringLiteral("-n"), name_} + args.split(QLatin1Char(' '))) == 0;
-    }
-
     QString name_;
     bool created_ = false;
     bool ready_ = false;

@@ -3,6 +3,7 @@
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/net/ServerSettings.h"
 #include "update/UpdateInfo.h"
 
 #include <QGroupBox>
@@ -228,6 +229,28 @@ TEST_F(UpdateCheckTest, BodyOfExactlyOneMiBIsAccepted) {
     runCheck(*check);
     EXPECT_EQ(check->checkState(), TUpdateCheck::CheckState::Decided);
     EXPECT_TRUE(check->checker().UpdateReady);
+}
+
+TEST_F(UpdateCheckTest, TheUpdateServerOfTheSettingsFileIsAsked) {
+    serveUpdateFile("[Zonedeck]\r\nREL=2\r\nDLFW=setup2.exe\r\n");
+    const auto settings = dir.path() / "mrvNuvo.ini";
+    zd::writeFileAtomically(settings, "[AutoRefresh]\r\nTimer=300\r\n\r\n[Servers]\r\n"
+                                      "UpdateServer=" +
+                                          server.baseUrl() + "/\r\n");
+    zd::NetworkProfile profile; // the build-time server, which does not resolve
+    ASSERT_TRUE(zd::applyServerSettings(profile, settings).empty());
+    TUpdateCheck check(profile, dir.path(), [this](const QUrl& url) { opened.append(url); });
+    runCheck(check);
+
+    EXPECT_EQ(server.requestedPaths(), QList<QByteArray>{"/Software/Update.ini"});
+    EXPECT_TRUE(check.checker().UpdateReady);
+    tick(check);
+    expectArea(QStringLiteral("Update Niet OK"), false, true);
+    MessageBoxCloser boxes;
+    check.StartTheDownload();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0).toString(QUrl::FullyEncoded),
+              QString::fromStdString(server.baseUrl()) + QStringLiteral("/Software/setup2.exe"));
 }
 
 TEST_F(UpdateCheckTest, SlowAnswerUpdatesTheAreaWhenItArrives) {

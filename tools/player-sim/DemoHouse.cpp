@@ -15,12 +15,13 @@ struct Room {
     const char* address;
     const char* name;
     const char* mac;
+    bool skinIcons; // firmware that lists its icons by skin name
 };
 
 constexpr std::array<Room, DemoHouse::kPlayers> kRooms{{
-    {"127.0.0.2", "Woonkamer", "0022F4A10002"},
-    {"127.0.0.3", "Keuken", "0022F4A10003"},
-    {"127.0.0.4", "Studeerkamer", "0022F4A10004"},
+    {"127.0.0.2", "Woonkamer", "0022F4A10002", false},
+    {"127.0.0.3", "Keuken", "0022F4A10003", false},
+    {"127.0.0.4", "Studeerkamer", "0022F4A10004", true},
 }};
 
 // Another program may hold a port on one of the addresses; a few rounds of fresh ports
@@ -72,6 +73,7 @@ bool DemoHouse::startHere(const DemoHouseOptions& options) {
             c.ssdpAddress = room.address;
             c.ssdpPort = 0;
             c.entries = options.entries;
+            c.skinIcons = room.skinIcons;
             auto* p = new Player(c);
             players_.push_back(p);
             if (!p->start()) {

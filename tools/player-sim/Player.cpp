@@ -40,7 +40,7 @@ QString pictureKey(const QString& path, const QString& prefix) {
 
 Player::Player(PlayerConfig config, QObject* parent)
     : QObject(parent), config_(std::move(config)),
-      model_(ModelOptions{config_.name, config_.mac, {}, config_.entries}) {}
+      model_(ModelOptions{config_.name, config_.mac, {}, config_.entries, config_.skinIcons}) {}
 
 Player::~Player() {
     stop();

@@ -34,6 +34,8 @@ struct PlayerConfig {
     int nuvoAnswers = 1;     // answers with the Nuvo search target per search
     // Encode the status page in Latin-1 instead of UTF-8, as older firmware does.
     bool statusPageLatin1 = false;
+    // List icons as "skin:" names (ModelOptions::skinIcons).
+    bool skinIcons = false;
 };
 
 struct RecordedRequest {

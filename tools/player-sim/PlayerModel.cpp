@@ -336,7 +336,7 @@ Entry PlayerModel::trackEntry(int artist, int album, int track) const {
     Entry e;
     e.title = trackTitle(artist, album, track);
     e.subtitle = artistName(artist);
-    e.icon = art("icon", "album-" + key);
+    e.icon = listIcon("skin:song", "album-" + key);
     e.url = "/stable/library/tracks/" + std::to_string(artist) + '/' + std::to_string(album) + '/' +
             std::to_string(track) + '/';
     e.type = "audio";
@@ -355,14 +355,47 @@ Level PlayerModel::topLevel() const {
             }};
 }
 
+std::string PlayerModel::listIcon(std::string_view skin, std::string_view key) const {
+    return options_.skinIcons ? std::string(skin) : art("icon", key);
+}
+
 Level PlayerModel::libraryLevel() const {
-    return {"Library",
+    Level l{"Library",
             "/stable/library/",
             {
                 {"Artists", {}, "skin:artists", "/stable/library/artists/", "container", false},
                 {"Albums", {}, "skin:albums", "/stable/library/albums/", "container", false},
                 {"Genres", {}, "skin:genres", "/stable/library/genres/", "container", false},
             }};
+    if (options_.skinIcons)
+        l.entries.push_back(
+            {"Folders", {}, "skin:folders", "/stable/library/folders/", "container", false});
+    return l;
+}
+
+Level PlayerModel::foldersLevel() const {
+    Level l{"Folders", "/stable/library/folders/", {}};
+    const int n = std::min(artistCount(), static_cast<int>(kArtists.size()));
+    for (int a = 0; a < n; ++a) {
+        Entry e;
+        e.title = artistName(a);
+        e.icon = "skin:folder";
+        e.url = "/stable/library/folders/" + std::to_string(a) + '/';
+        e.type = "container";
+        l.entries.push_back(std::move(e));
+    }
+    return l;
+}
+
+std::optional<Level> PlayerModel::folderLevel(int folder) const {
+    if (!options_.skinIcons || folder >= std::min(artistCount(), static_cast<int>(kArtists.size())))
+        return std::nullopt;
+    Level l{artistName(folder), "/stable/library/folders/" + std::to_string(folder) + '/', {}};
+    for (int b = 0; b < albumCount(folder); ++b) {
+        for (int t = 0; t < trackCount(folder); ++t)
+            l.entries.push_back(trackEntry(folder, b, t));
+    }
+    return l;
 }
 
 Level PlayerModel::artistsLevel() const {
@@ -372,7 +405,7 @@ Level PlayerModel::artistsLevel() const {
     for (int a = 0; a < n; ++a) {
         Entry e;
         e.title = artistName(a);
-        e.icon = art("icon", "artist-" + std::to_string(a));
+        e.icon = listIcon("skin:artist", "artist-" + std::to_string(a));
         e.url = "/stable/library/artists/" + std::to_string(a) + '/';
         e.type = "container";
         l.entries.push_back(std::move(e));
@@ -388,7 +421,8 @@ std::optional<Level> PlayerModel::artistLevel(int artist) const {
         Entry e;
         e.title = albumTitle(artist, b);
         e.subtitle = artistName(artist);
-        e.icon = art("icon", "album-" + std::to_string(artist) + '-' + std::to_string(b));
+        e.icon =
+            listIcon("skin:album", "album-" + std::to_string(artist) + '-' + std::to_string(b));
         e.url = "/stable/library/albums/" + std::to_string(artist) + '/' + std::to_string(b) + '/';
         e.type = "container";
         l.entries.push_back(std::move(e));
@@ -473,7 +507,7 @@ Level PlayerModel::stationsLevel() const {
         if (s < static_cast<int>(kStations.size())) {
             e.title = kStations[static_cast<std::size_t>(s)].name;
             e.subtitle = kStations[static_cast<std::size_t>(s)].tagline;
-            e.icon = art("icon", "station-" + std::to_string(s));
+            e.icon = listIcon("skin:station", "station-" + std::to_string(s));
         } else {
             // Short entries, so that a list of a thousand stations stays one line the
             // program accepts.
@@ -531,7 +565,13 @@ std::optional<Level> PlayerModel::level(std::string_view url) const {
             return albumsLevel();
         if (seg[2] == "genres")
             return genresLevel();
+        if (seg[2] == "folders" && options_.skinIcons)
+            return foldersLevel();
         return std::nullopt;
+    }
+    if (seg.size() == 4 && seg[2] == "folders") {
+        const auto f = number(seg[3]);
+        return f ? folderLevel(*f) : std::nullopt;
     }
     if (seg.size() == 4 && seg[2] == "artists") {
         const auto a = number(seg[3]);

@@ -36,6 +36,10 @@ struct ModelOptions {
     std::string artBase = "http://127.0.0.1";
     // Number of artists and of radio stations; 0 keeps the built-in 6 artists and 8 stations.
     int entries = 0;
+    // List icons from the vendor's set instead of pictures on the player's web server, as
+    // other firmware sends them: skin:artist, skin:album, skin:song, skin:station, and a
+    // library category Folders (skin:folder) whose folders hold tracks.
+    bool skinIcons = false;
 };
 
 enum class Transport { Idle, Playing, Paused, Stopped };
@@ -96,6 +100,10 @@ private:
     std::optional<Level> albumLevel(int artist, int album) const;
     Level genresLevel() const;
     std::optional<Level> genreLevel(int genre) const;
+    Level foldersLevel() const;
+    std::optional<Level> folderLevel(int folder) const;
+    // A list icon: the skin name with skinIcons, else the picture on the web server.
+    std::string listIcon(std::string_view skin, std::string_view key) const;
     Level stationsLevel() const;
     Level lineInLevel() const;
     Level bluetoothLevel() const;

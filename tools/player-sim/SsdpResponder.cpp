@@ -1,6 +1,7 @@
 #include "tools/player-sim/SsdpResponder.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QUdpSocket>
 
 namespace zd::sim {
@@ -17,7 +18,7 @@ bool SsdpResponder::start(const QHostAddress& address, quint16 port) {
     if (address.isMulticast()) {
         ok = socket_->bind(QHostAddress::AnyIPv4, port,
                            QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint) &&
-             socket_->joinMulticastGroup(address);
+             joinEverywhere(address);
     } else {
         ok = socket_->bind(address, port);
     }
@@ -28,6 +29,20 @@ bool SsdpResponder::start(const QHostAddress& address, quint16 port) {
     }
     connect(socket_, &QUdpSocket::readyRead, this, &SsdpResponder::read);
     return true;
+}
+
+bool SsdpResponder::joinEverywhere(const QHostAddress& group) {
+    // A player with two network ports hears a search on either; the kernel alone would join
+    // on the one its routes pick.
+    bool joined = false;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        if (flags.testFlag(QNetworkInterface::IsUp) &&
+            flags.testFlag(QNetworkInterface::CanMulticast)) {
+            joined = socket_->joinMulticastGroup(group, i) || joined;
+        }
+    }
+    return joined || socket_->joinMulticastGroup(group);
 }
 
 void SsdpResponder::stop() {

@@ -33,6 +33,8 @@ Q_SIGNALS:
 
 private:
     void read();
+    // Joins `group` on every interface that is up and can multicast.
+    bool joinEverywhere(const QHostAddress& group);
 
     SsdpIdentity identity_;
     QUdpSocket* socket_ = nullptr;

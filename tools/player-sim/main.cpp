@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
     opt("nuvo-answers", "SSDP answers carrying the Nuvo search target per search (default 1).",
         "N");
     opt("latin1-status-page", "Send the status page in Latin-1 instead of UTF-8.");
+    opt("skin-icons", "List icons as skin: names (artist, album, song, station, folder) and "
+                      "add a Folders category.");
     opt("close-after", "Close a control connection after this many request lines.", "N");
     opt("answer-delay", "Wait this many ms before each answer line.", "MS");
     opt("pieces", "Write each answer line in this many parts.", "N");
@@ -161,6 +163,7 @@ int main(int argc, char** argv) {
     c.entries = entries;
     c.nuvoAnswers = number(p, QStringLiteral("nuvo-answers"), 100).value_or(1);
     c.statusPageLatin1 = p.isSet(QStringLiteral("latin1-status-page"));
+    c.skinIcons = p.isSet(QStringLiteral("skin-icons"));
 
     auto* player = new Player(c, &app);
     player->setFaults(faults);
