@@ -1,6 +1,7 @@
 #include "app/MprisCoverFiles.h"
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/FileSystem.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -26,7 +27,7 @@ MprisCoverFiles::MprisCoverFiles(fs::path folder) : folder_(std::move(folder)) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_, ec)) {
         if (isCoverFile(entry.path())) {
-            fs::remove(entry.path(), ec);
+            (void)currentFileSystem().remove(entry.path());
         }
     }
 }
@@ -74,8 +75,7 @@ void MprisCoverFiles::removeCurrent() {
     if (current_.empty()) {
         return;
     }
-    std::error_code ec;
-    fs::remove(current_, ec);
+    (void)currentFileSystem().remove(current_);
     current_.clear();
 }
 

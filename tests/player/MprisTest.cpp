@@ -6,6 +6,7 @@
 #include "app/MprisService.h"
 #include "app/PictureBox.h"
 #include "app/TrackBar.h"
+#include "platform/fs/FaultInjectingFileSystem.h"
 #include "tests/support/PrivateBus.h"
 
 #include <QDBusArgument>
@@ -286,6 +287,27 @@ TEST_F(Mpris, MetadataFollowsWhatPlaysWithAReadableCover) {
     // The cover files go with the program.
     app.reset();
     EXPECT_FALSE(std::filesystem::exists(dir / "cache"));
+}
+
+TEST_F(Mpris, ACoverThatCannotBeWrittenIsLeftOut) {
+    zd::FaultInjectingFileSystem faults;
+    faults.add({zd::FaultInjectingFileSystem::Op::Rename, std::errc::no_space_on_device,
+                dir / "cache", "cover-"});
+    const zd::ScopedFileSystem scope(faults);
+    playJazzFm();
+    ASSERT_TRUE(desktop->waitForChange(QStringLiteral("Metadata"), [](const QVariant& v) {
+        return asMap(v).value(QStringLiteral("xesam:title")) == QStringLiteral("Jazz FM - TuneIn");
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return faults.failures() > 0; }, kWaitMs));
+    // What plays still reaches the desktop; only the picture is missing, and no file is left.
+    const QVariantMap m = desktop->metadata();
+    EXPECT_EQ(m.value(QStringLiteral("xesam:title")), QStringLiteral("Jazz FM - TuneIn"));
+    EXPECT_FALSE(m.contains(QStringLiteral("mpris:artUrl")));
+    EXPECT_FALSE(states().nowPlaying.cover().isNull()); // the window shows it
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "cache")) {
+        ADD_FAILURE() << entry.path();
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Mpris, VolumeIsTheSlidersRequestWithTheMappedLevel) {

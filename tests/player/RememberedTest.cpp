@@ -6,6 +6,7 @@
 #include "app/RememberedWindow.h"
 #include "app/WindowMemory.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/FaultInjectingFileSystem.h"
 
 #include <QWindow>
 #include <filesystem>
@@ -70,6 +71,23 @@ TEST_F(Remembered, UsersChoiceWinsOverTheRememberedZone) {
     chooseZone(QStringLiteral("Studeerkamer"));
     EXPECT_FALSE(app->Memory().settling());
     EXPECT_EQ(app->Memory().remembered().zoneMac, house.player(2)->config().mac);
+}
+
+TEST_F(Remembered, AFileThatCannotBeWrittenOnlyLosesTheMemory) {
+    zd::FaultInjectingFileSystem faults;
+    faults.add(
+        {zd::FaultInjectingFileSystem::Op::Sync, std::errc::io_error, dir.path(), "Window.ini"});
+    const zd::ScopedFileSystem scope(faults);
+    showAndListZones();
+    chooseZone(QStringLiteral("Keuken"));
+    EXPECT_GT(faults.failures(), 0);
+    app.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir / "Window.ini"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".Window.ini"), std::string::npos)
+            << entry.path(); // no temporary file left
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Remembered, DamagedOrOffScreenFileMeansDefaults) {
