@@ -1,12 +1,15 @@
 #include "app/Application.h"
 
 #include "app/MainForm.h"
+#include "app/MprisService.h"
+#include "app/NowPlayingController.h"
 #include "app/PictureBox.h"
 #include "app/PlayerController.h"
 #include "app/PlayerStates.h"
 #include "platform/fs/ProgramFolder.h"
 #include "app/QuitOnSignal.h"
 #include "app/SleepSetting.h"
+#include "app/WindowMemory.h"
 #include "discovery/TDataModNP.h"
 #include "platform/net/BuildConfig.h"
 #include "platform/net/ServerSettings.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QListWidget>
 #include <QTimer>
 #include <cstdio>
 #include <stdexcept>
@@ -99,9 +103,25 @@ Application::Application(StartOptions options, std::filesystem::path programFold
             showUpdateState();
         }
     });
+
+    // Not one of the five: the remembered window and zone, and the desktop's media controls.
+    memory_ = std::make_unique<WindowMemory>(
+        *mainForm_, states_->zones,
+        [this](int row) {
+            TMainForm& f = *mainForm_;
+            f.lbZonesItemClick(f.lbZones, f.lbZones->item(row));
+        },
+        programFolder_ / RememberedWindow::kFileName);
+    memory_->restore();
+    startMpris();
 }
 
 Application::~Application() {
+    mpris_.reset();
+    if (memory_) {
+        memory_->save();
+    }
+    memory_.reset();
     mainForm_.reset();
     player_.reset();
     states_.reset();
@@ -128,6 +148,30 @@ void Application::startDemo() {
     }
     profile_ = demo_->networkProfile(profile_);
     profile_.makerWebServer = demo_->makerWebServer();
+}
+
+void Application::startMpris() {
+    MprisService::WindowCalls window;
+    window.raise = [this] { raiseMainForm(); };
+    // As the menu's "Afsluiten": the close request with its update step, then the end.
+    window.quit = [this] { mainForm_->close(); };
+    mpris_ = std::make_unique<MprisService>(states_->nowPlaying, player_->nowPlaying(),
+                                            std::move(window), programFolder_ / "cache");
+    QString why;
+    if (!mpris_->start(why)) {
+        qCInfo(mprisLog).noquote()
+            << QStringLiteral("media keys and desktop media controls are off: ") + why;
+    }
+}
+
+void Application::raiseMainForm() {
+    TMainForm& f = *mainForm_;
+    if (f.isMinimized()) {
+        f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
+    }
+    f.show();
+    f.raise();
+    f.activateWindow();
 }
 
 void Application::showUpdateState() {

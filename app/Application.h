@@ -14,8 +14,10 @@ class TUpdateCheck;
 
 namespace zd {
 
+class MprisService;
 class PlayerController;
 struct PlayerStates;
+class WindowMemory;
 
 namespace project {
 class TDataModuleMRV;
@@ -63,6 +65,10 @@ public:
     // window shows (also for other front ends).
     PlayerController& Player() { return *player_; }
     PlayerStates& States() { return *states_; }
+    // The window's place and the last zone, remembered across runs ("Window.ini").
+    WindowMemory& Memory() { return *memory_; }
+    // The player on the desktop's session bus (MPRIS); it is off the bus when there is none.
+    MprisService& Mpris() { return *mpris_; }
     // The simulated players of --demo; nullptr without --demo.
     sim::DemoHouse* demoHouse() { return demo_.get(); }
 
@@ -75,6 +81,9 @@ private:
     void startDemo();
     // The update area shows the check's verdict from the first tiUpdate tick on.
     void showUpdateState();
+    // Media keys and the desktop's media controls; without a session bus one log line.
+    void startMpris();
+    void raiseMainForm();
 
     StartOptions options_;
     std::filesystem::path programFolder_;
@@ -89,6 +98,9 @@ private:
     std::unique_ptr<TAbout> about_;
     std::unique_ptr<TUpdateCheck> updateCheck_;
     std::unique_ptr<TMainForm> mainForm_;
+    // Both use the main window and the player controller: gone before either.
+    std::unique_ptr<WindowMemory> memory_;
+    std::unique_ptr<MprisService> mpris_;
     bool updateAreaShown_ = false;
 };
 

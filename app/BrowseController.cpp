@@ -136,6 +136,8 @@ void BrowseController::FillItemList(const std::vector<BrowseRow>& rows) {
 }
 
 void BrowseController::OnLibPlayResult() {
+    // A new item plays: an earlier pause no longer holds.
+    states_.nowPlaying.setPauseRequested(false);
     nowPlaying_->RequestNowPlaying();
 }
 

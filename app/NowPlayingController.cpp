@@ -97,16 +97,19 @@ void NowPlayingController::cutCoverFetch() {
 
 void NowPlayingController::imgPlayClick() {
     send_(rq::InvokePlay());
+    state_.setPauseRequested(false);
     sleep_.RestartSleepTimer();
 }
 
 void NowPlayingController::imgPauseClick() {
     send_(rq::InvokePause());
+    state_.setPauseRequested(true);
     sleep_.RestartSleepTimer();
 }
 
 void NowPlayingController::imgStopClick() {
     send_(rq::InvokeStop());
+    state_.setPauseRequested(false);
     sleep_.RestartSleepTimer();
 }
 

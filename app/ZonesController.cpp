@@ -55,6 +55,7 @@ void ZonesController::lbZonesItemClick(int row) {
     states_.screen.setZonesShown(false);
     states_.screen.setItemsShown(true);
     states_.nowPlaying.setControlsEnabled(true);
+    states_.nowPlaying.setPauseRequested(false);
     sleep_.RestartSleepTimer();
     nowPlaying_.RequestNowPlaying();
 }

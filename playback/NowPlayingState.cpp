@@ -38,6 +38,14 @@ void NowPlayingState::setTransport(bool play, bool pause, bool stop) {
     Q_EMIT transportChanged();
 }
 
+void NowPlayingState::setPauseRequested(bool on) {
+    if (pauseRequested_ == on) {
+        return;
+    }
+    pauseRequested_ = on;
+    Q_EMIT transportChanged();
+}
+
 void NowPlayingState::setVolume(int volume, bool muted) {
     // The slider's range: a level outside it shows at the nearest end.
     volume_ = std::clamp(volume, 0, 100);

@@ -19,6 +19,7 @@ class NowPlayingState : public QObject {
     Q_PROPERTY(bool playShown READ playShown NOTIFY transportChanged)
     Q_PROPERTY(bool pauseShown READ pauseShown NOTIFY transportChanged)
     Q_PROPERTY(bool stopShown READ stopShown NOTIFY transportChanged)
+    Q_PROPERTY(bool pauseRequested READ pauseRequested NOTIFY transportChanged)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY muteChanged)
     Q_PROPERTY(bool volumeKnown READ volumeKnown NOTIFY muteChanged)
@@ -37,6 +38,9 @@ public:
     bool playShown() const { return play_; }
     bool pauseShown() const { return pause_; }
     bool stopShown() const { return stop_; }
+    // The last transport request sent to the zone was a pause (no play, stop, zone choice or
+    // new item since). Tells a paused zone from a stopped one: both offer play.
+    bool pauseRequested() const { return pauseRequested_; }
     int volume() const { return volume_; }
     bool muted() const { return muted_; }
     // A volume answer has been shown: one of the two mute images shows from then on.
@@ -52,6 +56,7 @@ public:
     void setSubtitle(const QString& subtitle);
     void setCover(const QImage& cover);
     void setTransport(bool play, bool pause, bool stop);
+    void setPauseRequested(bool on);
     void setVolume(int volume, bool muted);
     void setControlsEnabled(bool on);
     void setImgUrl(const QString& url);
@@ -74,6 +79,7 @@ private:
     bool play_ = false;
     bool pause_ = false;
     bool stop_ = false;
+    bool pauseRequested_ = false;
     int volume_ = 0;
     bool muted_ = false;
     bool volumeKnown_ = false;

@@ -59,8 +59,10 @@ TEST_P(ProgramProcess, SignalsCloseLikeANormalClose) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     for (const auto& entry : fs::directory_iterator(home.path())) {
-        // Update.txt is kept on purpose; everything of the run, temporary files included, goes.
-        EXPECT_EQ(entry.path().filename().string(), "Update.txt");
+        // Update.txt and Window.ini (for the next start) are kept on purpose; everything of
+        // the run, temporary files included, goes.
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Update.txt" || name == "Window.ini") << name;
     }
 }
 

@@ -96,6 +96,8 @@ fi
 # folder is bound read-only in a mount namespace of its own.
 bin=$root/usr/bin
 export XDG_DATA_HOME=$work/xdg HOME=$work/home QT_QPA_PLATFORM=offscreen
+# Never the desktop's own session bus: the program says it has none and runs on.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
 mkdir -p "$HOME"
 before=$(ls -A "$bin")
 if [ "$(id -u)" -eq 0 ]; then
