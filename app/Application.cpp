@@ -1,13 +1,14 @@
 #include "app/Application.h"
 
+#include "app/FavoritesController.h"
 #include "app/MainForm.h"
 #include "app/PictureBox.h"
 #include "app/PlayerController.h"
 #include "app/PlayerStates.h"
-#include "platform/fs/ProgramFolder.h"
 #include "app/QuitOnSignal.h"
 #include "app/SleepSetting.h"
 #include "discovery/TDataModNP.h"
+#include "platform/fs/ProgramFolder.h"
 #include "platform/net/BuildConfig.h"
 #include "platform/net/ServerSettings.h"
 #include "project/TDataModuleMRV.h"
@@ -65,6 +66,7 @@ Application::Application(StartOptions options, std::filesystem::path programFold
     // --- 4. Browse data module (TDataModNP) ---
     dataModNP_ = std::make_unique<TDataModNP>(*dataModuleMRV_, programFolder_);
     player_->setTopLevelTable(dataModNP_->cdsTopLevel);
+    player_->favorites().setMirror(dataModNP_->cdsFavIncoming);
     h.activateStore = [this] {
         project::TDataModuleMRV& dm = *dataModuleMRV_;
         dataModNP_->ActivateDataSet(programFolder_ / TDataModNP::NuvoPlayersFile,
