@@ -1,16 +1,17 @@
 #include "app/Application.h"
 
+#include "app/FavoritesController.h"
 #include "app/MainForm.h"
 #include "app/MprisService.h"
 #include "app/NowPlayingController.h"
 #include "app/PictureBox.h"
 #include "app/PlayerController.h"
 #include "app/PlayerStates.h"
-#include "platform/fs/ProgramFolder.h"
 #include "app/QuitOnSignal.h"
 #include "app/SleepSetting.h"
 #include "app/WindowMemory.h"
 #include "discovery/TDataModNP.h"
+#include "platform/fs/ProgramFolder.h"
 #include "platform/net/BuildConfig.h"
 #include "platform/net/ServerSettings.h"
 #include "project/TDataModuleMRV.h"
@@ -69,6 +70,7 @@ Application::Application(StartOptions options, std::filesystem::path programFold
     // --- 4. Browse data module (TDataModNP) ---
     dataModNP_ = std::make_unique<TDataModNP>(*dataModuleMRV_, programFolder_);
     player_->setTopLevelTable(dataModNP_->cdsTopLevel);
+    player_->favorites().setMirror(dataModNP_->cdsFavIncoming);
     h.activateStore = [this] {
         project::TDataModuleMRV& dm = *dataModuleMRV_;
         dataModNP_->ActivateDataSet(programFolder_ / TDataModNP::NuvoPlayersFile,

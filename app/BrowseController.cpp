@@ -13,6 +13,7 @@
 #include "platform/dataset/Table.h"
 #include "platform/text/FilterLiteral.h"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -120,6 +121,8 @@ void BrowseController::LoadLibraryLevel() {
     appendBrowseRows(level, cut.rows);
     CloseBrowseChannels();
     FillItemList(cut.rows);
+    road_.levelShown();
+    showCanGoBack();
 }
 
 // The rows come straight from the cut answer: they are the rows just written to cdsNiv1, in
@@ -152,7 +155,9 @@ void BrowseController::sourceButtonClick(const char* title, bool libItems) {
         top.setFiltered(true);
         if (top.recordCount() >= 1) {
             top.first();
-            SendRequest(rq::BrowseSource(top.fieldByName("URL").asString()));
+            const std::string request = rq::BrowseSource(top.fieldByName("URL").asString());
+            SendRequest(request);
+            road_.sourceRequested({request, libItems, false});
         }
     }
     states_.level.setLibItems(libItems);
@@ -175,22 +180,30 @@ void BrowseController::btnBluetoothClick() {
     sourceButtonClick("Bluetooth", false);
 }
 
-void BrowseController::lbChannelsItemClick(int index) {
+std::optional<BrowseRow> BrowseController::levelRow(int index) const {
     const ItemListModel& items = states_.level.items();
     const bool enabled = index >= 0 && index < items.rowCount() &&
                          (items.flags(items.index(index)) & Qt::ItemIsEnabled);
-    if (enabled && niv1_ && niv1_->isOpen() && index < niv1_->recordCount()) {
+    if (!enabled || !niv1_ || !niv1_->isOpen() || index >= niv1_->recordCount()) {
+        return std::nullopt;
+    }
+    ds::Table& level = *niv1_;
+    level.setRecNo(index + 1);
+    BrowseRow row;
+    row.Title = level.fieldByName("Title").asString();
+    row.URL = level.fieldByName("URL").asString();
+    row.Parent = level.fieldByName("Parent").asString();
+    row.Var = level.fieldByName("Var").asString();
+    row.Invoke = level.fieldByName("Invoke").asBoolean();
+    row.HeaderFooter = level.fieldByName("HeaderFooter").asBoolean();
+    return row;
+}
+
+void BrowseController::lbChannelsItemClick(int index) {
+    if (const std::optional<BrowseRow> row = levelRow(index)) {
         ds::Table& level = *niv1_;
-        level.setRecNo(index + 1);
-        BrowseRow row;
-        row.Title = level.fieldByName("Title").asString();
-        row.URL = level.fieldByName("URL").asString();
-        row.Parent = level.fieldByName("Parent").asString();
-        row.Var = level.fieldByName("Var").asString();
-        row.Invoke = level.fieldByName("Invoke").asBoolean();
-        row.HeaderFooter = level.fieldByName("HeaderFooter").asBoolean();
-        const ItemClick click =
-            itemClick(row, index, states_.level.LibItems(), states_.zones.memberId().toStdString());
+        const ItemClick click = itemClick(*row, index, states_.level.LibItems(),
+                                          states_.zones.memberId().toStdString());
         if (click.selectable) {
             if (!click.request.empty()) {
                 if (click.closeFirst && control_->isOpen()) {
@@ -200,12 +213,42 @@ void BrowseController::lbChannelsItemClick(int index) {
                     states_.screen.setOverlayShown(true);
                 }
                 SendRequest(click.request);
+                // A category of the library menu and a row followed with its context are
+                // levels of the road; a play is not.
+                if (states_.level.LibItems() || click.browsesWithContext) {
+                    road_.levelRequested({click.request, false, click.closeFirst});
+                }
             }
             level.setFiltered(false);
             states_.level.setLibItems(false);
         }
     }
     sleep_.RestartSleepTimer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The back step
+
+void BrowseController::goBack() {
+    if (const std::optional<RoadStep> step = road_.back()) {
+        if (step->freshConnection && control_->isOpen()) {
+            control_->close();
+        }
+        SendRequest(step->request);
+        states_.level.setLibItems(step->libraryMenu);
+        states_.screen.setOverlayShown(true);
+        showCanGoBack();
+    }
+    sleep_.RestartSleepTimer();
+}
+
+void BrowseController::clearRoad() {
+    road_.clear();
+    showCanGoBack();
+}
+
+void BrowseController::showCanGoBack() {
+    states_.level.setCanGoBack(road_.canGoBack());
 }
 
 } // namespace zd

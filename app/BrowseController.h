@@ -5,9 +5,12 @@
 // cdsTopLevel and cdsNiv1 and onto the level state, and handles the source buttons and the
 // item list's clicks.
 
+#include "browse/BrowseCutter.h"
+#include "browse/BrowseRoad.h"
 #include "control/AnswerRouter.h"
 
 #include <QObject>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +19,6 @@ class QNetworkAccessManager;
 
 namespace zd {
 
-struct BrowseRow;
 class ControlClient;
 class IconLoader;
 class NowPlayingController;
@@ -65,10 +67,21 @@ public:
     void btnBluetoothClick();
     // A click on item list entry `row`.
     void lbChannelsItemClick(int row);
+    // Row `index` (from 0) of the level shown, as cdsNiv1 holds it; empty when there is none
+    // or the entry is not enabled.
+    std::optional<BrowseRow> levelRow(int index) const;
+
+    // The back step: the previous level's request sent again as it was first sent; its
+    // answer shows that level. Does nothing at a source's top level.
+    void goBack();
+    // A zone was chosen or the window went to sleep: a new road starts.
+    void clearRoad();
+    const BrowseRoad& road() const { return road_; }
 
 private:
     void runAnswerHandler(AnswerHandler handler);
     void sourceButtonClick(const char* title, bool libItems);
+    void showCanGoBack();
 
     PlayerStates& states_;
     SleepController& sleep_;
@@ -78,6 +91,7 @@ private:
     ds::Table* niv1_ = nullptr;
     ControlClient* control_;
     IconLoader* icons_;
+    BrowseRoad road_;
 };
 
 } // namespace zd

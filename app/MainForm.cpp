@@ -5,11 +5,15 @@
 #include "app/Artwork.h"
 #include "app/ClickArea.h"
 #include "app/ListRowDelegate.h"
+#include "app/NavigationActions.h"
 #include "app/PictureBox.h"
 #include "app/PlayerStates.h"
 #include "app/SleepSetting.h"
 #include "app/TrackBar.h"
+#include "browse/FindField.h"
+#include "browse/FindFilterModel.h"
 #include "browse/ItemDelegate.h"
+#include "playback/Favorites.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -45,7 +49,9 @@ QWidget#client { background: #e8ecf1; }
 QFrame[zdPanel="true"] {
     background: #ffffff; border: 1px solid #d2d9e2; border-radius: 8px;
 }
-QFrame#panControls, QFrame#Panel2, QFrame#panZonespanTop { background: transparent; border: none; }
+QFrame#panControls, QFrame#Panel2, QFrame#panZonespanTop, QFrame#panNav {
+    background: transparent; border: none;
+}
 QFrame#panWaiting { background: rgba(232, 236, 241, 165); border: none; }
 QLabel { color: #1f2a37; background: transparent; }
 QLabel:disabled { color: #9aa5b1; }
@@ -63,6 +69,7 @@ QListWidget, QListView {
     border: none; background: #ffffff; alternate-background-color: #f2f6fa;
     selection-background-color: #d6e6f7; selection-color: #1f2a37; outline: 0;
 }
+QListWidget:focus, QListView:focus { border: 1px solid #1f66b3; }
 )";
 
 QFont sizedFont(const QFont& base, qreal points, bool bold) {
@@ -127,12 +134,15 @@ TMainForm::TMainForm(std::filesystem::path programFolder, zd::NetworkProfile pro
     buildItemPanel();
     buildTopBar();
     buildOverlay();
+    buildNavigation();
     connectHandlers();
     bindStates();
     // Labels show what players send: never as markup.
     for (QLabel* label : client_->findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
     }
+
+    navigation_ = new zd::NavigationActions(*this);
 
     resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     FormCreate(this);
@@ -527,7 +537,7 @@ void TMainForm::lbZonesItemClick(QObject*, QListWidgetItem* Item) {
 }
 
 void TMainForm::lbChannelsItemClick(QObject*, const QModelIndex& Item) {
-    const int row = Item.isValid() ? Item.row() : -1;
+    const int row = levelRow(Item);
     guarded([&] { callHook(hooks_.lbChannelsItemClick, row); });
 }
 
@@ -574,6 +584,137 @@ void TMainForm::tbVolumeClick(QObject*) {
 
 void TMainForm::imgNowPlayingClick(QObject*) {
     guarded([this] { callHook(hooks_.imgNowPlayingClick); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The back step, type to find and favourites
+
+void TMainForm::buildNavigation() {
+    lbChannelsFilter = new zd::FindFilterModel(lbChannels);
+    lbChannelsFilter->setObjectName(QStringLiteral("lbChannelsFilter"));
+    lbChannelsFilter->setSourceModel(&states_.level.items());
+    lbChannels->setModel(lbChannelsFilter);
+    edFind = new zd::FindField(lbChannels, lbChannelsFilter);
+    edFind->setObjectName(QStringLiteral("edFind"));
+    edFind->setAccessibleName(QStringLiteral("Zoeken"));
+    lbChannels->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    panNav = newPanel(panChannels, QStringLiteral("panNav"), false);
+    auto* nav = new AlignLayout(panNav);
+    btnBack = new QPushButton(QStringLiteral("Terug"), panNav);
+    btnBack->setObjectName(QStringLiteral("btnBack"));
+    btnBack->setAccessibleName(QStringLiteral("Terug"));
+    btnBack->setToolTip(QStringLiteral("Terug (Backspace)"));
+    btnBack->setEnabled(false);
+    nav->add(btnBack, Align::Left, QMargins(0, 0, 5, 0), QSizeF(80, 0));
+    for (int slot = 1; slot <= zd::Favorites::kSlots; ++slot) {
+        auto* button = new QPushButton(panNav);
+        button->setObjectName(QStringLiteral("btnFavorite%1").arg(slot));
+        button->setAccessibleName(QStringLiteral("Favoriet %1").arg(slot));
+        button->hide();
+        nav->add(button, Align::Left, QMargins(0, 0, 4, 0), QSizeF(58, 0));
+        btnFavorites.append(button);
+    }
+    static_cast<AlignLayout*>(panChannels->layout())
+        ->add(panNav, Align::Top, QMargins(5, 0, 5, 0), QSizeF(0, 30));
+
+    mSneltoetsen = new QAction(QStringLiteral("Sneltoetsen"), this);
+    mSneltoetsen->setObjectName(QStringLiteral("mSneltoetsen"));
+    MenuItem2->insertAction(mAbout, mSneltoetsen);
+
+    connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(btnBack); });
+    for (int i = 0; i < btnFavorites.size(); ++i) {
+        connect(btnFavorites[i], &QPushButton::clicked, this, [this, i] { favoriteClick(i + 1); });
+    }
+    connect(mSneltoetsen, &QAction::triggered, this, [this] { mSneltoetsenClick(mSneltoetsen); });
+    connect(lbChannels, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QMenu* menu = itemContextMenu(lbChannels->indexAt(pos))) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(lbChannels->viewport()->mapToGlobal(pos));
+        }
+    });
+    connect(&states_.level, &zd::LevelState::canGoBackChanged, btnBack, &QWidget::setEnabled);
+    connect(&states_.favorites, &zd::FavoritesState::shownChanged, this, &TMainForm::showFavorites);
+}
+
+void TMainForm::showFavorites() {
+    const QList<zd::FavoriteButton>& shown = states_.favorites.shown();
+    for (int i = 0; i < btnFavorites.size(); ++i) {
+        QPushButton* button = btnFavorites[i];
+        const auto found =
+            std::find_if(shown.begin(), shown.end(),
+                         [i](const zd::FavoriteButton& b) { return b.slot == i + 1; });
+        if (found == shown.end()) {
+            button->hide();
+            continue;
+        }
+        const QString text = QStringLiteral("%1 %2").arg(found->slot).arg(found->title);
+        button->setText(button->fontMetrics().elidedText(text, Qt::ElideRight, 50));
+        button->setToolTip(text);
+        button->setAccessibleName(
+            QStringLiteral("Favoriet %1: %2").arg(found->slot).arg(found->title));
+        button->show();
+    }
+}
+
+int TMainForm::levelRow(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return -1;
+    }
+    // The row is the entry's position in the level, which the requests carry.
+    return index.model() == lbChannelsFilter ? lbChannelsFilter->mapToSource(index).row()
+                                             : index.row();
+}
+
+void TMainForm::btnBackClick(QObject*) {
+    guarded([this] { callHook(hooks_.btnBackClick); });
+}
+
+void TMainForm::stepVolume(int delta) {
+    guarded([&] { callHook(hooks_.stepVolume, delta); });
+}
+
+void TMainForm::favoriteClick(int slot) {
+    guarded([&] { callHook(hooks_.playFavorite, slot); });
+}
+
+void TMainForm::storeCurrentFavorite(int slot) {
+    const int row = levelRow(lbChannels->currentIndex());
+    guarded([&] {
+        if (row >= 0 && callHook(hooks_.canStoreFavorite, row)) {
+            callHook(hooks_.storeFavorite, row, slot);
+        }
+    });
+}
+
+QMenu* TMainForm::itemContextMenu(const QModelIndex& index) {
+    const int row = levelRow(index);
+    bool storable = false;
+    guarded([&] { storable = row >= 0 && callHook(hooks_.canStoreFavorite, row); });
+    if (!storable) {
+        return nullptr;
+    }
+    auto* menu = new QMenu(this);
+    QMenu* store = menu->addMenu(QStringLiteral("Bewaar als favoriet"));
+    store->setObjectName(QStringLiteral("mBewaarFavoriet"));
+    const QList<zd::FavoriteButton>& shown = states_.favorites.shown();
+    for (int slot = 1; slot <= zd::Favorites::kSlots; ++slot) {
+        QString text = QStringLiteral("Plaats %1").arg(slot);
+        for (const zd::FavoriteButton& b : shown) {
+            if (b.slot == slot) {
+                text += QStringLiteral(": ") + b.title;
+            }
+        }
+        QAction* action = store->addAction(text);
+        action->setData(slot);
+        connect(action, &QAction::triggered, this,
+                [this, row, slot] { guarded([&] { callHook(hooks_.storeFavorite, row, slot); }); });
+    }
+    return menu;
+}
+
+void TMainForm::mSneltoetsenClick(QObject*) {
+    navigation_->showShortcuts();
 }
 
 // ---------------------------------------------------------------------------------------------

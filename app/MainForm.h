@@ -3,6 +3,7 @@
 #include "app/MainFormHooks.h"
 #include "platform/net/NetworkProfile.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QStringList>
 #include <filesystem>
@@ -21,6 +22,9 @@ class QTimer;
 
 namespace zd {
 struct PlayerStates;
+class FindField;
+class FindFilterModel;
+class NavigationActions;
 class ActivityIndicator;
 class AlignLayout;
 class ClickArea;
@@ -61,6 +65,7 @@ public:
     QAction* mAfsluiten = nullptr;
     QMenu* MenuItem2 = nullptr;
     QAction* mAbout = nullptr;
+    QAction* mSneltoetsen = nullptr; // Help: the keyboard map
 
     // --- zone panel ---
     QFrame* panZones = nullptr;
@@ -98,6 +103,13 @@ public:
     QPushButton* btnLineIn = nullptr;
     zd::PictureBox* imgLineIn = nullptr;
     QLabel* Label5 = nullptr;
+    // Under the source buttons: "Terug" at the left, then the chosen zone's favourites.
+    QFrame* panNav = nullptr;
+    QPushButton* btnBack = nullptr;
+    QList<QPushButton*> btnFavorites; // slot 1..8; only the filled slots show
+    // Type to find: the list shows the level through this filter; the field sits over it.
+    zd::FindFilterModel* lbChannelsFilter = nullptr;
+    zd::FindField* edFind = nullptr;
 
     // --- top bar ---
     QFrame* panTop = nullptr;
@@ -163,6 +175,23 @@ public Q_SLOTS:
     void tbVolumeClick(QObject* Sender);
     void imgNowPlayingClick(QObject* Sender);
 
+    // --- the back step, favourites and the keyboard map ---
+    void btnBackClick(QObject* Sender);
+    // A volume key: the volume moved by `delta`.
+    void stepVolume(int delta);
+    // The favourite in `slot` of the chosen zone (a button of the favourites row).
+    void favoriteClick(int slot);
+    // Stores the item list's current entry in favourite `slot` (Ctrl+1..8).
+    void storeCurrentFavorite(int slot);
+    // The context menu of item list entry `index` (an index of lbChannels' model): "Bewaar
+    // als favoriet" with its eight slots; nullptr when the entry cannot be stored. The caller
+    // owns the menu.
+    QMenu* itemContextMenu(const QModelIndex& index);
+    void mSneltoetsenClick(QObject* Sender);
+    // The level position of an index of lbChannels' model (-1 for none).
+    int levelRow(const QModelIndex& index) const;
+    zd::NavigationActions& navigation() { return *navigation_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -179,6 +208,8 @@ private:
     void buildItemPanel();
     void buildTopBar();
     void buildOverlay();
+    void buildNavigation();
+    void showFavorites();
     void connectHandlers();
     void fitUpdateArea();
     QPushButton* buildPictureButton(QWidget* parent, const QString& name, zd::PictureBox*& picture,
@@ -195,4 +226,5 @@ private:
     zd::MainFormHooks hooks_;
     QWidget* client_ = nullptr;
     zd::AlignLayout* clientLayout_ = nullptr;
+    zd::NavigationActions* navigation_ = nullptr;
 };

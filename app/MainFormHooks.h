@@ -77,6 +77,18 @@ struct MainFormHooks {
     // The volume slider was clicked; `value` is where it stands.
     std::function<void(double value)> tbVolumeClick = [](double) {};
     std::function<void()> imgNowPlayingClick = [] {};
+
+    // --- the back step, volume keys and favourites ---
+    // "Terug", Backspace, Alt+Left or the mouse's back button.
+    std::function<void()> btnBackClick = [] {};
+    // A volume key: the volume moved by `delta`.
+    std::function<void(int delta)> stepVolume = [](int) {};
+    // Whether item list entry `row` (its position in the level) can be stored as favourite.
+    std::function<bool(int row)> canStoreFavorite = [](int) { return false; };
+    // Stores item list entry `row` in favourite slot `slot` (1..8) of the chosen zone.
+    std::function<void(int row, int slot)> storeFavorite = [](int, int) {};
+    // A favourite of the chosen zone was chosen.
+    std::function<void(int slot)> playFavorite = [](int) {};
 };
 
 } // namespace zd

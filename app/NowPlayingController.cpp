@@ -1,6 +1,7 @@
 #include "app/NowPlayingController.h"
 
 #include "app/ScreenState.h"
+#include "app/Shortcuts.h"
 #include "app/SleepController.h"
 #include "control/RequestCatalogue.h"
 #include "playback/CoverFetcher.h"
@@ -127,6 +128,13 @@ void NowPlayingController::imgMuteOffClick() {
 
 void NowPlayingController::tbVolumeClick(double value) {
     send_(rq::SetVolume(trackBarLevel(value)));
+}
+
+void NowPlayingController::stepVolume(int delta) {
+    const int level = steppedVolume(state_.volume(), delta);
+    send_(rq::SetVolume(level));
+    state_.setVolume(level, state_.muted());
+    sleep_.RestartSleepTimer();
 }
 
 void NowPlayingController::ShowVolume(std::string_view VolumeOriginal) {

@@ -56,6 +56,9 @@ public:
     // The slider was clicked at `value`: SetVolume with its whole part.
     void tbVolumeClick(double value);
     void imgNowPlayingClick();
+    // A volume key: the volume moved by `delta` (kept to 0..100) is sent as SetVolume and
+    // shown at once, so that the next key steps on from there.
+    void stepVolume(int delta);
 
 Q_SIGNALS:
     // A cover fetch ended and its outcome is on the state (picture shown, or kept).

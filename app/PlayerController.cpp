@@ -1,6 +1,7 @@
 #include "app/PlayerController.h"
 
 #include "app/BrowseController.h"
+#include "app/FavoritesController.h"
 #include "app/MainForm.h"
 #include "app/NowPlayingController.h"
 #include "app/PlayerStates.h"
@@ -29,7 +30,9 @@ PlayerController::PlayerController(TMainForm& form, PlayerStates& states, ds::Ta
           [this](std::string_view request) { browse_->SendRequest(request); },
           profile.vendorIconBase(), this)),
       zones_(new ZonesController(states, players, favorites, profile, *browse_, *nowPlaying_,
-                                 *sleep_, this)) {
+                                 *sleep_, this)),
+      favorites_(new FavoritesController(states, *browse_,
+                                         form.programFolder() / Favorites::FileName, this)) {
     // Pictures come from the players and the vendor's icon server, never through a proxy.
     network_->setProxy(QNetworkProxy::NoProxy);
     browse_->setNowPlaying(*nowPlaying_);
@@ -92,6 +95,11 @@ void PlayerController::installHooks(TMainForm& form) {
     h.imgMuteOffClick = [this] { nowPlaying_->imgMuteOffClick(); };
     h.tbVolumeClick = [this](double value) { nowPlaying_->tbVolumeClick(value); };
     h.imgNowPlayingClick = [this] { nowPlaying_->imgNowPlayingClick(); };
+    h.btnBackClick = [this] { browse_->goBack(); };
+    h.stepVolume = [this](int delta) { nowPlaying_->stepVolume(delta); };
+    h.canStoreFavorite = [this](int row) { return favorites_->canStore(row); };
+    h.storeFavorite = [this](int row, int slot) { favorites_->storeFavorite(row, slot); };
+    h.playFavorite = [this](int slot) { favorites_->playFavorite(slot); };
 }
 
 void PlayerController::GoToSleep() {
@@ -101,6 +109,7 @@ void PlayerController::GoToSleep() {
     // The cut cover fetch ends as a failed one would: the picture shown stays.
     nowPlaying_->cutCoverFetch();
     sleep_->sleep();
+    browse_->clearRoad();
     states_.level.clearRows();
     // The zone lists stay in step with the (now empty) zone list.
     states_.zones.clear();

@@ -19,6 +19,7 @@ namespace zd {
 class BrowseController;
 class ControlClient;
 class CoverFetcher;
+class FavoritesController;
 class IconLoader;
 class ItemListModel;
 class NowPlayingController;
@@ -55,6 +56,7 @@ public:
     BrowseController& browse() { return *browse_; }
     NowPlayingController& nowPlaying() { return *nowPlaying_; }
     SleepController& sleep() { return *sleep_; }
+    FavoritesController& favorites() { return *favorites_; }
 
     // Shortcuts into the parts.
     ControlClient& control();
@@ -80,6 +82,7 @@ private:
     BrowseController* browse_;
     NowPlayingController* nowPlaying_;
     ZonesController* zones_;
+    FavoritesController* favorites_;
 };
 
 } // namespace zd

@@ -4,6 +4,7 @@
 // outliving it: the window binds to them, the controllers write them, other front ends read
 // them (and may drive the controllers). See docs/ARCHITECTURE.md for who writes what.
 
+#include "app/FavoritesState.h"
 #include "app/ScreenState.h"
 #include "browse/LevelState.h"
 #include "control/ConnectionState.h"
@@ -20,6 +21,7 @@ struct PlayerStates {
     NowPlayingState nowPlaying; // title, subtitle, cover, transport images, volume, mute
     SleepState countdown;       // SleepTimerValue, SleepTimerVar, the label
     ScreenState screen;         // which panels and the waiting overlay show
+    FavoritesState favorites;   // the chosen zone's filled favourite slots
 };
 
 } // namespace zd

@@ -43,6 +43,7 @@ void ZonesController::lbZonesItemClick(int row) {
     states_.screen.showWaiting();
     discovery_->Stop();
     states_.zones.select(row);
+    browse_.clearRoad();
     const QString& ip = states_.zones.SelZoneIP();
     if (players_.isOpen()) {
         players_.locate("IP", ip.toStdString(), {.partialKey = true});

@@ -44,6 +44,14 @@ void LevelState::setSourceBarEnabled(bool on) {
     setSources(on, sources_);
 }
 
+void LevelState::setCanGoBack(bool on) {
+    if (canGoBack_ == on) {
+        return;
+    }
+    canGoBack_ = on;
+    Q_EMIT canGoBackChanged(on);
+}
+
 QStringList LevelState::showRows(const std::vector<BrowseRow>& rows) {
     std::vector<ItemEntry> entries;
     entries.reserve(rows.size());

@@ -25,6 +25,7 @@ class LevelState : public QObject {
     Q_PROPERTY(bool tuneIn READ tuneIn NOTIFY sourcesChanged)
     Q_PROPERTY(bool bluetooth READ bluetooth NOTIFY sourcesChanged)
     Q_PROPERTY(bool lineIn READ lineIn NOTIFY sourcesChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
 public:
     explicit LevelState(QObject* parent = nullptr);
 
@@ -51,6 +52,10 @@ public:
     void setSources(bool barEnabled, SourceButtons sources);
     void setSourceBarEnabled(bool on);
 
+    // A back step is possible: the level shown is below its source's top level.
+    bool canGoBack() const { return canGoBack_; }
+    void setCanGoBack(bool on);
+
     // Replaces the entries with `rows`, as the item list shows them: a header/footer row
     // with its Title alone and not selectable, any other row "Title - Subtitle". Emits
     // rowsReplaced() after the model reset. Returns the icon address of each entry.
@@ -63,6 +68,7 @@ Q_SIGNALS:
     void levelChanged();
     void sourcesChanged();
     void rowsReplaced();
+    void canGoBackChanged(bool on);
 
 private:
     ItemListModel* items_;
@@ -73,6 +79,7 @@ private:
     // a top level decides the buttons.
     bool sourceBarEnabled_ = true;
     SourceButtons sources_{true, true, true, true};
+    bool canGoBack_ = false;
 };
 
 } // namespace zd

@@ -1,5 +1,6 @@
 // Takes the documentation's screenshots of the real program in --demo mode: the zone list,
-// an item list with icons, and the strip playing with a cover. Drives the window the way a
+// an item list with icons, the strip playing with a cover, the favourites row, the find field
+// and the back step. Drives the window the way a
 // user does (clicks on the zone, the source button and an entry) and grabs it.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/player/zd_player_screenshots
@@ -9,6 +10,7 @@
 #include "app/MainForm.h"
 #include "app/PictureBox.h"
 #include "app/PlayerController.h"
+#include "browse/FindField.h"
 #include "browse/IconLoader.h"
 #include "browse/ItemListModel.h"
 
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -85,5 +88,56 @@ int main(int argc, char** argv) {
     if (!cover.wait(10000) || !QTest::qWaitFor([&] { return form.imgPause->isVisible(); }, 10000)) {
         return fail("nothing plays");
     }
-    return save(form, out.filePath(QStringLiteral("playing.png"))) ? 0 : 1;
+    if (!save(form, out.filePath(QStringLiteral("playing.png")))) {
+        return 1;
+    }
+
+    // Two favourites of Woonkamer, stored as Ctrl+1 and Ctrl+2 would.
+    list->setFocus();
+    for (const auto& [row, slot] : {std::pair{2, 1}, std::pair{6, 2}}) {
+        list->setCurrentIndex(list->model()->index(row, 0));
+        form.storeCurrentFavorite(slot);
+    }
+    if (!form.btnFavorites[1]->isVisible()) {
+        return fail("no favourites");
+    }
+    if (!save(form, out.filePath(QStringLiteral("favorites.png")))) {
+        return 1;
+    }
+
+    QTest::keyClicks(list, QStringLiteral("radio"));
+    if (!form.edFind->isVisible()) {
+        return fail("no find field");
+    }
+    if (!save(form, out.filePath(QStringLiteral("find.png")))) {
+        return 1;
+    }
+    QTest::keyClick(form.edFind, Qt::Key_Escape);
+
+    // Library, Artists, an artist: "Terug" leads up again.
+    QTest::mouseClick(form.btnLibrary, Qt::LeftButton);
+    const auto walkTo = [&](int rows, const QString& first) {
+        return QTest::qWaitFor(
+            [&] {
+                const auto& m = player.items();
+                return m.rowCount() == rows &&
+                       m.data(m.index(0), Qt::DisplayRole).toString() == first;
+            },
+            10000);
+    };
+    if (!walkTo(3, QStringLiteral("Artists - "))) {
+        return fail("no library");
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    if (!walkTo(6, QStringLiteral("Noordzee Kwartet - "))) {
+        return fail("no artists");
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    if (!QTest::qWaitFor([&] { return player.items().rowCount() != 6; }, 10000) ||
+        !QTest::qWaitFor([&] { return !player.icons().busy(); }, 10000)) {
+        return fail("no artist");
+    }
+    return save(form, out.filePath(QStringLiteral("back.png"))) ? 0 : 1;
 }
