@@ -305,6 +305,7 @@ private:
     TMainForm* form_ = nullptr;
     sim::DemoHouse* house_ = nullptr;
     std::array<sim::Faults, sim::DemoHouse::kPlayers + 1> faults_{};
+    QSize windowSize_;
 };
 
 Draw Soak::draw() {
@@ -339,6 +340,7 @@ void Soak::startProgram() {
     // Never clicked; kept off the desktop should that change.
     form_->hooks().openUrl = [](const QUrl&) {};
     form_->show();
+    windowSize_ = form_->size();
     if (!QTest::qWaitForWindowExposed(form_) ||
         !spinUntil([this] { return form_->lbZones->count() == sim::DemoHouse::kPlayers; }, 20000)) {
         throw std::runtime_error("the demo house's zones were not listed");
@@ -452,9 +454,14 @@ bool Soak::perform(Kind kind, double a, double b) {
     case Kind::Dismiss:
         return a < 0.5 ? clickCentre(form_->Image18) || clickCentre(form_->AniIndicator1)
                        : clickCentre(form_->AniIndicator1) || clickCentre(form_->Image18);
-    case Kind::Resize:
-        form_->resize(480 + static_cast<int>(a * 700), 520 + static_cast<int>(b * 500));
+    case Kind::Resize: {
+        // A few sizes a user goes back and forth between.
+        const std::array<QSize, 4> sizes{windowSize_, QSize(520, 560), QSize(900, 700),
+                                         QSize(1180, 1000)};
+        form_->resize(pick(sizes, a));
+        (void)b;
         return true;
+    }
     }
     return false;
 }
@@ -503,7 +510,7 @@ void Soak::checkRequests() {
                 if (report_.badLines.size() < 10) {
                     report_.badLines.push_back(
                         player->config().name + " #" + std::to_string(r.connection) +
-                        (r.crlf ? "" : " (no CR LF)") + ": " + line.substr(0, 300));
+                        (r.crlf ? "" : " (no CR LF)") + ": " + line.substr(0, 2000));
                 }
             }
         }
@@ -564,6 +571,8 @@ void Soak::step(int n, int total, const char* phase) {
 // players to notice.
 void Soak::settle() {
     clearFaults();
+    // The window at its first size, so that its backing store weighs the same.
+    form_->resize(windowSize_);
     spin(300);
     sleepNow();
     spin(1500);
@@ -571,13 +580,35 @@ void Soak::settle() {
 }
 
 void Soak::measure(long& rss, int& fds, std::vector<std::string>& what, int fdTarget) {
-    // Sockets the other side still closes may take a moment; a leak never gets there.
-    if (fdTarget >= 0) {
-        (void)spinUntil([fdTarget] { return openFileDescriptors() <= fdTarget; }, 10000);
+    // Sockets the other side still closes take a moment: the count is taken once it has
+    // held still for a second (and at the end once it is back where it was, which a leak
+    // never reaches), at most 15 seconds on.
+    QElapsedTimer clock;
+    clock.start();
+    int last = openFileDescriptors();
+    QElapsedTimer still;
+    still.start();
+    while (clock.elapsed() < 15000) {
+        spin(100);
+        const int now = openFileDescriptors();
+        if (now != last) {
+            last = now;
+            still.restart();
+        } else if (still.elapsed() >= 1000 && (fdTarget < 0 || now <= fdTarget)) {
+            break;
+        }
     }
     fds = openFileDescriptors();
     what = fileDescriptorTargets();
+    (&rss == &report_.rssStartKiB ? report_.fdStartDetail : report_.fdEndDetail) =
+        fileDescriptorTargets(true);
     rss = residentKiB();
+    report_.rssUntrimmedKiB[&rss == &report_.rssStartKiB ? 0 : 1] = rss;
+    // Memory the allocator holds free is handed back first, in every thread's arena: what
+    // stays is what the process uses (plus fragmentation).
+    releaseFreeMemory();
+    rss = residentKiB();
+    report_.heapInUseKiB[&rss == &report_.rssStartKiB ? 0 : 1] = heapInUseKiB();
 }
 
 // With the faults off: "Laad players", a zone, TuneIn and a station, as on a good day.

@@ -50,12 +50,18 @@ struct SoakReport {
     int qtWarnings = 0;
     std::map<std::string, int> messages; // distinct Qt messages (the first few)
 
+    // Resident memory after warm-up and at the end, with the window asleep at its first size
+    // and the allocator's free memory handed back; before that hand-back; the heap in use.
     long rssStartKiB = -1;
     long rssEndKiB = -1;
+    long rssUntrimmedKiB[2] = {-1, -1};
+    long heapInUseKiB[2] = {-1, -1};
     int fdStart = -1;
     int fdEnd = -1;
     std::vector<std::string> fdStartTargets; // what each descriptor is open on
     std::vector<std::string> fdEndTargets;
+    std::vector<std::string> fdStartDetail; // sockets with their addresses
+    std::vector<std::string> fdEndDetail;
 
     StallMeter::Gap longestWall;
     StallMeter::Gap longestOwn;

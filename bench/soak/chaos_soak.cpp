@@ -171,8 +171,11 @@ int main(int argc, char** argv) {
         std::printf("  %dx %s\n", n, text.c_str());
     }
     const double growth = mb(r.rssEndKiB - r.rssStartKiB);
-    std::printf("resident memory: %.1f MB after warm-up, %.1f MB at the end, growth %+.1f MB\n",
-                mb(r.rssStartKiB), mb(r.rssEndKiB), growth);
+    std::printf("resident memory: %.1f MB after warm-up, %.1f MB at the end, growth %+.1f MB "
+                "(before free memory was handed back: %.1f and %.1f MB; heap in use: %.1f and "
+                "%.1f MB)\n",
+                mb(r.rssStartKiB), mb(r.rssEndKiB), growth, mb(r.rssUntrimmedKiB[0]),
+                mb(r.rssUntrimmedKiB[1]), mb(r.heapInUseKiB[0]), mb(r.heapInUseKiB[1]));
     std::printf("open file descriptors: %d after warm-up, %d at the end\n", r.fdStart, r.fdEnd);
     if (r.fdStartTargets != r.fdEndTargets) {
         std::vector<std::string> gone;
@@ -186,6 +189,12 @@ int main(int argc, char** argv) {
         }
         for (const std::string& t : added) {
             std::printf("  opened since warm-up: %s\n", t.c_str());
+        }
+        for (const std::string& t : r.fdStartDetail) {
+            std::printf("  after warm-up: %s\n", t.c_str());
+        }
+        for (const std::string& t : r.fdEndDetail) {
+            std::printf("  at the end: %s\n", t.c_str());
         }
     }
     std::printf("longest UI stall: %.1f ms of its own (%.1f ms wall, %.1f ms on a CPU) during: "
