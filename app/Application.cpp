@@ -3,7 +3,7 @@
 #include "app/MainForm.h"
 #include "app/PictureBox.h"
 #include "app/PlayerController.h"
-#include "app/ProgramFolder.h"
+#include "platform/fs/ProgramFolder.h"
 #include "app/QuitOnSignal.h"
 #include "discovery/TDataModNP.h"
 #include "platform/net/BuildConfig.h"

@@ -8,6 +8,7 @@
 #include "browse/IconLoader.h"
 #include "browse/ItemDelegate.h"
 #include "browse/ItemListModel.h"
+#include "browse/Navigation.h"
 #include "control/ControlClient.h"
 #include "control/RequestCatalogue.h"
 #include "discovery/PlayerDiscovery.h"
@@ -38,9 +39,6 @@ namespace rq = RequestCatalogue;
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// The row of a level without url key gets this URL text; such a row leads nowhere.
-constexpr std::string_view kNoUrl = "\":";
 
 // Covers are kept at most this large; the strip shows them at 158 by 124.
 constexpr QSize kCoverSize(512, 512);
@@ -325,28 +323,23 @@ void PlayerController::lbChannelsItemClick(const QModelIndex& Item) {
     if (enabled && niv1_ && niv1_->isOpen() && index < niv1_->recordCount()) {
         ds::Table& level = *niv1_;
         level.setRecNo(index + 1);
-        if (!level.fieldByName("HeaderFooter").asBoolean()) {
-            if (form_.LibItems) {
-                SendRequest(rq::BrowseLibraryCategory(level.fieldByName("Title").asString()));
-            } else {
-                const std::string url = level.fieldByName("URL").asString();
-                const std::string parent = level.fieldByName("Parent").asString();
-                const std::string var = level.fieldByName("Var").asString();
-                const bool invoke = level.fieldByName("Invoke").asBoolean();
-                if (url != kNoUrl) {
-                    if (control_->isOpen()) {
-                        control_->close();
-                    }
-                    const std::string mac = memberId().toStdString();
-                    std::string request;
-                    if (invoke) {
-                        request = rq::PlayWithContext(var, index, parent, mac);
-                    } else {
-                        request = rq::BrowseWithContext(url, var, index, parent, mac);
-                        form_.panWaiting->show();
-                    }
-                    SendRequest(request);
+        BrowseRow row;
+        row.Title = level.fieldByName("Title").asString();
+        row.URL = level.fieldByName("URL").asString();
+        row.Parent = level.fieldByName("Parent").asString();
+        row.Var = level.fieldByName("Var").asString();
+        row.Invoke = level.fieldByName("Invoke").asBoolean();
+        row.HeaderFooter = level.fieldByName("HeaderFooter").asBoolean();
+        const ItemClick click = itemClick(row, index, form_.LibItems, memberId().toStdString());
+        if (click.selectable) {
+            if (!click.request.empty()) {
+                if (click.closeFirst && control_->isOpen()) {
+                    control_->close();
                 }
+                if (click.browsesWithContext) {
+                    form_.panWaiting->show();
+                }
+                SendRequest(click.request);
             }
             level.setFiltered(false);
             form_.LibItems = false;

@@ -24,10 +24,16 @@ ControlClient::ControlClient(quint16 port, QObject* parent)
             fail();
         }
     });
-    connect(socket_, &QTcpSocket::connected, this, [this] { connectTimer_.stop(); });
+    connect(socket_, &QTcpSocket::connected, this, [this] {
+        connectTimer_.stop();
+        Q_EMIT connected();
+    });
     connect(socket_, &QTcpSocket::readyRead, this, &ControlClient::drain);
     // Answers that arrived before the player closed the connection are still read.
-    connect(socket_, &QTcpSocket::disconnected, this, &ControlClient::drain);
+    connect(socket_, &QTcpSocket::disconnected, this, [this] {
+        drain();
+        Q_EMIT inputArrived();
+    });
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         drain();
         if (e != QAbstractSocket::RemoteHostClosedError) {
@@ -96,6 +102,7 @@ void ControlClient::drain() {
     const QByteArray bytes = socket_->readAll();
     if (!bytes.isEmpty()) {
         reader_.received(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        Q_EMIT inputArrived();
     }
 }
 
@@ -116,6 +123,9 @@ bool ControlClient::tick(QTimer& dataTimer, const std::function<void(AnswerHandl
     dataTimer.stop();
     try {
         AnswerReader::Tick t = reader_.readAnswer(state_);
+        if (t.outcome != AnswerReader::Outcome::NoLine) {
+            lastOutcome_ = t.outcome;
+        }
         switch (t.outcome) {
         case AnswerReader::Outcome::NoLine:
             // A line the closed connection will never finish is thrown away with it.

@@ -50,6 +50,10 @@ public:
     // True when the tick read a line (state() may have changed).
     bool tick(QTimer& dataTimer, const std::function<void(AnswerHandler)>& run);
 
+    // What the last tick that read something did with it (Routed, ErrorDropped, ReadFailed);
+    // NoLine before the first such tick. For callers that pair answers with their requests.
+    AnswerReader::Outcome lastOutcome() const { return lastOutcome_; }
+
     // CloseBrowseChannels: one CloseChannel request per queued browse channel, in order, on
     // `host`; the queue is emptied and `dataTimer` enabled, also when the queue was empty.
     void closeBrowseChannels(const QString& host, QTimer& dataTimer);
@@ -65,6 +69,11 @@ Q_SIGNALS:
     // A connection attempt or an open connection failed and was closed (for diagnostics and
     // tests; the program itself does not react).
     void failed();
+    // The connection stands.
+    void connected();
+    // Received bytes were taken in, or the player closed the connection: a tick may now read
+    // a line or notice the end (for callers that poll on arrival instead of on a timer).
+    void inputArrived();
 
 private:
     void fail();
@@ -77,6 +86,7 @@ private:
     AnswerReader reader_;
     ControlState state_;
     bool ticking_ = false;
+    AnswerReader::Outcome lastOutcome_ = AnswerReader::Outcome::NoLine;
 };
 
 // Starts `timer` unless it already runs (enabling a running timer does not restart its

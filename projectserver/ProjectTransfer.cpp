@@ -5,6 +5,7 @@
 #include "platform/rpc/Connection.h"
 #include "platform/rpc/RpcError.h"
 #include "projectserver/TServerMethods1Client.h"
+#include "projectserver/TransferFiles.h"
 #include "projectserver/uFileNames.h"
 
 #include <algorithm>
@@ -50,18 +51,18 @@ void requireUsableServerName(const std::string& name, const char* call) {
     }
 }
 
-void ignoreFailure(const fs::path& folder) {
-    std::error_code ignored;
-    fs::create_directory(folder, ignored);
-}
-
-// Writes what the server sent as the file at `target`, replacing it only once all of it has
-// arrived. Returns the number of bytes.
-std::size_t writeServerFile(rpc::Stream& stream, const fs::path& target) {
-    rpc::MemoryStream content;
-    CopyServerStream(stream, content);
-    writeFileAtomically(target, content.data());
-    return content.size();
+// Receives a file from `fetch` (a GetFile call writing into the stream it is given) as the
+// bytes arrive. Returns the size kept for the commit, or nothing when the server sent no
+// stream.
+template <typename Fetch>
+std::optional<std::size_t> receiveFile(TransferStaging& staging, const fs::path& target,
+                                       Fetch&& fetch, const fs::path& folder = {}) {
+    auto file = staging.beginFile(target, folder);
+    const rpc::StreamHandle got = fetch(rpc::StreamHandle::borrowed(*file));
+    if (!got) {
+        return std::nullopt;
+    }
+    return staging.receive(std::move(file));
 }
 
 void report(const TransferProgress& progress, TransferEvent::Kind kind, std::string file,
@@ -85,8 +86,8 @@ constexpr SubProjectSet kTouchSet{kTouchFolder, "touch", "TServerMethods1.GetTou
                                   kLastTouchFileNr, &GetTouchFileName};
 
 void downloadSubProjects(TServerMethods1Client& proxy, const SubProjectSet& set,
-                         const std::string& ProjectID, const fs::path& dir, IniFile& versions,
-                         std::string& Naam, std::int32_t& Versie,
+                         const std::string& ProjectID, const fs::path& dir,
+                         TransferStaging& staging, std::string& Naam, std::int32_t& Versie,
                          const TransferProgress& progress) {
     const bool mobiel = set.folder == kMobielFolder;
     const std::int32_t count = mobiel ? proxy.GetMobiel(ProjectID) : proxy.GetTouch(ProjectID);
@@ -94,7 +95,7 @@ void downloadSubProjects(TServerMethods1Client& proxy, const SubProjectSet& set,
         return;
     }
     const fs::path setDir = dir / set.folder;
-    ignoreFailure(setDir);
+    staging.makeFolder(setDir);
     for (std::int32_t i = 0; i < count; ++i) {
         if (mobiel) {
             proxy.GetMobielNaamVersie(ProjectID, i, Naam, Versie);
@@ -103,20 +104,21 @@ void downloadSubProjects(TServerMethods1Client& proxy, const SubProjectSet& set,
         }
         requireUsableServerName(Naam, set.nameCall);
         const fs::path subDir = setDir / Naam;
-        ignoreFailure(subDir);
+        staging.makeFolder(subDir);
         const std::string relative = std::string(set.folder) + "/" + Naam;
         for (int j = 0; j <= set.lastFileNr; ++j) {
             const std::string name = set.fileName(j);
-            rpc::StreamHandle stream = mobiel ? proxy.GetFileMobiel(ProjectID, Naam, j)
-                                              : proxy.GetFileTouch(ProjectID, Naam, j);
-            if (!stream) {
+            const auto bytes = receiveFile(staging, subDir / name, [&](rpc::StreamHandle into) {
+                return mobiel ? proxy.GetFileMobiel(ProjectID, Naam, j, std::move(into))
+                              : proxy.GetFileTouch(ProjectID, Naam, j, std::move(into));
+            });
+            if (!bytes) {
                 report(progress, TransferEvent::Kind::NoStream, relative + "/" + name);
                 continue;
             }
-            const auto bytes = writeServerFile(*stream, subDir / name);
-            report(progress, TransferEvent::Kind::Received, relative + "/" + name, bytes);
+            report(progress, TransferEvent::Kind::Received, relative + "/" + name, *bytes);
         }
-        versions.writeInteger(set.section, Naam, Versie);
+        staging.versions().writeInteger(set.section, Naam, Versie);
         report(progress, TransferEvent::Kind::SubProject, relative, 0, Versie);
     }
 }
@@ -147,7 +149,7 @@ void uploadSubProjects(TServerMethods1Client& proxy, const SubProjectSet& set,
             if (!fs::is_regular_file(file)) {
                 continue;
             }
-            rpc::MemoryStream content(readWholeFile(file));
+            FileReadStream content(file);
             const std::size_t bytes = content.size();
             if (mobiel) {
                 proxy.PutFileMobiel(ProjectID, Naam, j, rpc::StreamHandle::borrowed(content));
@@ -183,6 +185,18 @@ bool isUsableFolderName(std::string_view name) {
     if (name.front() == ' ' || name.back() == ' ' || name.front() == '[' || name.front() == ';' ||
         name.front() == '#') {
         return false;
+    }
+    // C1 controls (U+0080..U+009F, NEL among them) and the line and paragraph separators
+    // (U+2028, U+2029) break lines as surely as the ASCII controls.
+    if (name.find("\xE2\x80\xA8") != std::string_view::npos ||
+        name.find("\xE2\x80\xA9") != std::string_view::npos) {
+        return false;
+    }
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        if (static_cast<unsigned char>(name[i]) == 0xC2 &&
+            static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+            return false;
+        }
     }
     return std::none_of(name.begin(), name.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -223,9 +237,11 @@ void DataSnapServerProjectGET(rpc::Connection& SQLConnection1, const fs::path& l
     SQLConnection1.open();
     TServerMethods1Client proxy(&SQLConnection1, false);
 
+    // Nothing reaches the project folder before every reply has proved to be the server's.
     const fs::path dir = localDir / ProjectID;
-    ignoreFailure(dir);
-    IniFile versions(dir / kVersionFileName);
+    TransferStaging staging(dir / kVersionFileName);
+    staging.makeFolder(dir);
+    IniFile& versions = staging.versions();
 
     for (int n = 0; n <= kLastProjectFileNr; ++n) {
         const std::string name = GetProjectFileName(n);
@@ -235,36 +251,44 @@ void DataSnapServerProjectGET(rpc::Connection& SQLConnection1, const fs::path& l
             report(progress, TransferEvent::Kind::UpToDate, name, 0, serverVersion);
             continue;
         }
-        rpc::StreamHandle stream = proxy.GetFile(ProjectID, n);
-        if (!stream) {
+        const auto bytes = receiveFile(staging, dir / name, [&](rpc::StreamHandle into) {
+            return proxy.GetFile(ProjectID, n, std::move(into));
+        });
+        if (!bytes) {
             report(progress, TransferEvent::Kind::NoStream, name, 0, serverVersion);
             continue;
         }
-        const auto bytes = writeServerFile(*stream, dir / name);
         versions.writeInteger("version", name, serverVersion);
-        report(progress, TransferEvent::Kind::Received, name, bytes, serverVersion);
+        report(progress, TransferEvent::Kind::Received, name, *bytes, serverVersion);
     }
 
     // The name and version are carried from one sub-project call to the next, across both sets.
     std::string Naam;
     std::int32_t Versie = 0;
-    downloadSubProjects(proxy, kMobielSet, ProjectID, dir, versions, Naam, Versie, progress);
-    downloadSubProjects(proxy, kTouchSet, ProjectID, dir, versions, Naam, Versie, progress);
+    downloadSubProjects(proxy, kMobielSet, ProjectID, dir, staging, Naam, Versie, progress);
+    downloadSubProjects(proxy, kTouchSet, ProjectID, dir, staging, Naam, Versie, progress);
 
     for (int k = 0; k <= kLastServerDataFileNr; ++k) {
         proxy.GetServerDataNaamVersie(ProjectID, k, Versie);
-        rpc::StreamHandle stream = proxy.GetFileServerData(ProjectID, k);
         const std::string relative =
             std::string(kServerDataFolder) + "/" + GetServerDataFileName(k);
-        if (!stream) {
+        // The folder is made for a file that comes, not for one that does not.
+        const auto bytes = receiveFile(
+            staging, dir / relative,
+            [&](rpc::StreamHandle into) {
+                return proxy.GetFileServerData(ProjectID, k, std::move(into));
+            },
+            dir / kServerDataFolder);
+        if (!bytes) {
             report(progress, TransferEvent::Kind::NoStream, relative);
             continue;
         }
-        ignoreFailure(dir / kServerDataFolder);
-        const auto bytes = writeServerFile(*stream, dir / relative);
-        report(progress, TransferEvent::Kind::Received, relative, bytes);
+        report(progress, TransferEvent::Kind::Received, relative, *bytes);
     }
     versions.writeInteger("serverdata", kServerDataKey, Versie);
+
+    SQLConnection1.endCalls();
+    staging.commit();
 }
 
 void DataSnapServerProjectPUT(rpc::Connection& SQLConnection1, const fs::path& localDir,
@@ -274,8 +298,10 @@ void DataSnapServerProjectPUT(rpc::Connection& SQLConnection1, const fs::path& l
     SQLConnection1.open();
     TServerMethods1Client proxy(&SQLConnection1, false);
 
+    // The versions the server reports are recorded once every reply has proved to be its own.
     const fs::path dir = localDir / ProjectID;
-    IniFile versions(dir / kVersionFileName);
+    TransferStaging staging(dir / kVersionFileName);
+    IniFile& versions = staging.versions();
 
     for (int n = 0; n <= kLastProjectFileNr; ++n) {
         const std::string name = GetProjectFileName(n);
@@ -283,7 +309,7 @@ void DataSnapServerProjectPUT(rpc::Connection& SQLConnection1, const fs::path& l
         if (!fs::is_regular_file(file)) {
             continue;
         }
-        rpc::MemoryStream content(readWholeFile(file));
+        FileReadStream content(file);
         const std::size_t bytes = content.size();
         proxy.PutFile(ProjectID, n, rpc::StreamHandle::borrowed(content));
         const std::int32_t version = proxy.FileVersion(ProjectID, n);
@@ -294,6 +320,9 @@ void DataSnapServerProjectPUT(rpc::Connection& SQLConnection1, const fs::path& l
     std::int32_t Versie = 0;
     uploadSubProjects(proxy, kMobielSet, ProjectID, dir, versions, Versie, progress);
     uploadSubProjects(proxy, kTouchSet, ProjectID, dir, versions, Versie, progress);
+
+    SQLConnection1.endCalls();
+    staging.commit();
 }
 
 } // namespace zd

@@ -31,7 +31,7 @@ bool ConnectToDataSnap(rpc::Connection& SQLConnection1, const std::filesystem::p
 // folder, with "/" between folders.
 struct TransferEvent {
     enum class Kind {
-        Received,   // a file was downloaded and written
+        Received,   // a file was downloaded (put in place when the transfer commits)
         NoStream,   // the server had no content for a file; nothing was written
         UpToDate,   // a project file's recorded version is not older than the server's (a
                     // server version below 0: the server does not hold the file)
@@ -47,26 +47,30 @@ using TransferProgress = std::function<void(const TransferEvent&)>;
 
 // Downloads project `ProjectID` into `localDir`/ProjectID: the project files whose server
 // version is newer than the one recorded in version.ini, every file of every mobile and touch
-// sub-project, and the server data files. `localDir` is not created. Every file and the version
-// file are replaced atomically. Opens the connection with its current settings and closes it
-// at the end, also after a failure. Throws rpc::RpcError for a failed call and
-// std::system_error / std::filesystem::filesystem_error for a local failure; what was
-// written and recorded before stays. Throws std::invalid_argument before connecting when
-// `ProjectID` is not usable as a folder name.
+// sub-project, and the server data files. `localDir` is not created. Files are received into
+// temporary files as they arrive; once the last reply has come and nothing followed it, they
+// are renamed into place and the version file is written, so a transfer that fails leaves the
+// folder as it was (and removes the folders it made and left empty). Opens the connection with
+// its current settings and closes it at the end, also after a failure. Throws rpc::RpcError for
+// a failed call and std::system_error / std::filesystem::filesystem_error for a local failure.
+// Throws std::invalid_argument before connecting when `ProjectID` is not usable as a folder
+// name.
 void DataSnapServerProjectGET(rpc::Connection& SQLConnection1,
                               const std::filesystem::path& localDir, const std::string& ProjectID,
                               const TransferProgress& progress = {});
 
 // Uploads the project files present in `localDir`/ProjectID and the files of each sub-folder
-// of its Mobiel and Touch folders (in name order, which gives each its position), recording
-// the versions the server reports. Connection handling and errors as for the download.
+// of its Mobiel and Touch folders (in name order, which gives each its position), each sent as
+// it is read. The versions the server reports are recorded when the whole upload succeeded.
+// Connection handling and errors as for the download.
 void DataSnapServerProjectPUT(rpc::Connection& SQLConnection1,
                               const std::filesystem::path& localDir, const std::string& ProjectID,
                               const TransferProgress& progress = {});
 
 // Whether a project or sub-project name can be a folder name and a version-file key: not
-// empty, not "." or "..", no path separator, control character or '=', no blank at either
-// end, and not starting with '[', ';' or '#'.
+// empty, not "." or "..", no path separator, control character (C0, DEL, C1), line or paragraph
+// separator (U+2028, U+2029) or '=', no blank at either end, and not starting with '[', ';' or
+// '#'.
 bool isUsableFolderName(std::string_view name);
 
 } // namespace zd

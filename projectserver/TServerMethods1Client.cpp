@@ -41,11 +41,12 @@ std::int32_t TServerMethods1Client::FileVersion(const std::string& ProjectID, st
     return cmd.parameter(2).int32();
 }
 
-rpc::StreamHandle TServerMethods1Client::GetFile(const std::string& ProjectID,
-                                                 std::int32_t FileNr) {
+rpc::StreamHandle TServerMethods1Client::GetFile(const std::string& ProjectID, std::int32_t FileNr,
+                                                 rpc::StreamHandle into) {
     auto& cmd = command(FGetFileCommand, "TServerMethods1.GetFile", {kText, kInt, kStreamResult});
     cmd.parameter(0).setText(ProjectID);
     cmd.parameter(1).setInt32(FileNr);
+    cmd.parameter(2).receiveInto(std::move(into));
     cmd.execute();
     return handOver(cmd.parameter(2));
 }
@@ -72,12 +73,14 @@ void TServerMethods1Client::GetMobielNaamVersie(const std::string& ProjectID, st
 
 rpc::StreamHandle TServerMethods1Client::GetFileMobiel(const std::string& ProjectID,
                                                        const std::string& Naam,
-                                                       std::int32_t MobielFileNr) {
+                                                       std::int32_t MobielFileNr,
+                                                       rpc::StreamHandle into) {
     auto& cmd = command(FGetFileMobielCommand, "TServerMethods1.GetFileMobiel",
                         {kText, kText, kInt, kStreamResult});
     cmd.parameter(0).setText(ProjectID);
     cmd.parameter(1).setText(Naam);
     cmd.parameter(2).setInt32(MobielFileNr);
+    cmd.parameter(3).receiveInto(std::move(into));
     cmd.execute();
     return handOver(cmd.parameter(3));
 }
@@ -104,12 +107,14 @@ void TServerMethods1Client::GetTouchNaamVersie(const std::string& ProjectID, std
 
 rpc::StreamHandle TServerMethods1Client::GetFileTouch(const std::string& ProjectID,
                                                       const std::string& Naam,
-                                                      std::int32_t TouchFileNr) {
+                                                      std::int32_t TouchFileNr,
+                                                      rpc::StreamHandle into) {
     auto& cmd = command(FGetFileTouchCommand, "TServerMethods1.GetFileTouch",
                         {kText, kText, kInt, kStreamResult});
     cmd.parameter(0).setText(ProjectID);
     cmd.parameter(1).setText(Naam);
     cmd.parameter(2).setInt32(TouchFileNr);
+    cmd.parameter(3).receiveInto(std::move(into));
     cmd.execute();
     return handOver(cmd.parameter(3));
 }
@@ -135,11 +140,13 @@ void TServerMethods1Client::GetServerDataNaamVersie(const std::string& ProjectID
 }
 
 rpc::StreamHandle TServerMethods1Client::GetFileServerData(const std::string& ProjectID,
-                                                           std::int32_t ServerDataFileNr) {
+                                                           std::int32_t ServerDataFileNr,
+                                                           rpc::StreamHandle into) {
     auto& cmd = command(FGetFileServerDataCommand, "TServerMethods1.GetFileServerData",
                         {kText, kInt, kStreamResult});
     cmd.parameter(0).setText(ProjectID);
     cmd.parameter(1).setInt32(ServerDataFileNr);
+    cmd.parameter(2).receiveInto(std::move(into));
     cmd.execute();
     return handOver(cmd.parameter(2));
 }

@@ -25,7 +25,10 @@ class Connection;
 // released, which frees a stream handed over as owned. A returned stream is empty for "no
 // stream"; with the instance-owner flag true the proxy keeps it until the next call of the
 // same method or its own destruction (the handle only borrows it), with the flag false the
-// returned handle owns it and the caller frees it.
+// returned handle owns it and the caller frees it. The GetFile methods take an optional stream
+// `into` that receives the bytes as they arrive (a file being written, say) instead of a new
+// memory stream; the handle returned is then that stream, or empty when the server sent no
+// stream.
 class TServerMethods1Client : public rpc::ClientProxy {
 public:
     // Instance owner true. Throws std::invalid_argument when `ADBXConnection` is null.
@@ -35,25 +38,26 @@ public:
 
     std::string GetProjects();
     std::int32_t FileVersion(const std::string& ProjectID, std::int32_t FileNr);
-    rpc::StreamHandle GetFile(const std::string& ProjectID, std::int32_t FileNr);
+    rpc::StreamHandle GetFile(const std::string& ProjectID, std::int32_t FileNr,
+                              rpc::StreamHandle into = {});
     std::int32_t GetMobiel(const std::string& ProjectID);
     // Sends the current Naam and Versie and replaces them with the server's values.
     void GetMobielNaamVersie(const std::string& ProjectID, std::int32_t MobielNr, std::string& Naam,
                              std::int32_t& Versie);
     rpc::StreamHandle GetFileMobiel(const std::string& ProjectID, const std::string& Naam,
-                                    std::int32_t MobielFileNr);
+                                    std::int32_t MobielFileNr, rpc::StreamHandle into = {});
     std::int32_t GetTouch(const std::string& ProjectID);
     // Sends the current Naam and Versie and replaces them with the server's values.
     void GetTouchNaamVersie(const std::string& ProjectID, std::int32_t TouchNr, std::string& Naam,
                             std::int32_t& Versie);
     rpc::StreamHandle GetFileTouch(const std::string& ProjectID, const std::string& Naam,
-                                   std::int32_t TouchFileNr);
+                                   std::int32_t TouchFileNr, rpc::StreamHandle into = {});
     std::int32_t GetServerData(const std::string& ProjectID);
     // Sends the current Versie and replaces it with the server's value.
     void GetServerDataNaamVersie(const std::string& ProjectID, std::int32_t ServerDataNr,
                                  std::int32_t& Versie);
-    rpc::StreamHandle GetFileServerData(const std::string& ProjectID,
-                                        std::int32_t ServerDataFileNr);
+    rpc::StreamHandle GetFileServerData(const std::string& ProjectID, std::int32_t ServerDataFileNr,
+                                        rpc::StreamHandle into = {});
     void PutFile(const std::string& ProjectID, std::int32_t FileNr, rpc::StreamHandle FileStream);
     void PutFileMobiel(const std::string& ProjectID, const std::string& Naam, std::int32_t FileNr,
                        rpc::StreamHandle FileStream);

@@ -1,7 +1,6 @@
 #include "platform/rpc/Base64.h"
 
 #include <array>
-#include <cstdint>
 
 namespace zd::rpc {
 namespace {
@@ -22,77 +21,106 @@ constexpr std::array<std::int8_t, 256> makeReverse() {
 
 constexpr auto kReverse = makeReverse();
 
+void appendGroup(std::string& out, std::uint32_t v, std::size_t bytes) {
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += bytes > 1 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += bytes > 2 ? kAlphabet[v & 63] : '=';
+}
+
 } // namespace
+
+void Base64Encoder::feed(std::string_view bytes, std::string& out) {
+    out.reserve(out.size() + base64EncodedSize(bytes.size() + restSize_));
+    const auto byte = [&bytes](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+    };
+    std::size_t i = 0;
+    while (restSize_ > 0 && restSize_ < 3 && i < bytes.size()) {
+        if (restSize_ == 2) {
+            appendGroup(
+                out, (std::uint32_t{rest_[0]} << 16) | (std::uint32_t{rest_[1]} << 8) | byte(i), 3);
+            restSize_ = 0;
+            ++i;
+            break;
+        }
+        rest_[restSize_++] = static_cast<unsigned char>(bytes[i++]);
+    }
+    for (; i + 3 <= bytes.size(); i += 3) {
+        appendGroup(out, (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2), 3);
+    }
+    for (; i < bytes.size(); ++i) {
+        rest_[restSize_++] = static_cast<unsigned char>(bytes[i]);
+    }
+}
+
+void Base64Encoder::finish(std::string& out) {
+    if (restSize_ == 1) {
+        appendGroup(out, std::uint32_t{rest_[0]} << 16, 1);
+    } else if (restSize_ == 2) {
+        appendGroup(out, (std::uint32_t{rest_[0]} << 16) | (std::uint32_t{rest_[1]} << 8), 2);
+    }
+    restSize_ = 0;
+}
 
 std::string base64Encode(std::string_view bytes) {
     std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                                (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                                static_cast<unsigned char>(bytes[i + 2]);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += "==";
-    } else if (rest == 2) {
-        const std::uint32_t v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                                (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += '=';
-    }
+    Base64Encoder encoder;
+    encoder.feed(bytes, out);
+    encoder.finish(out);
     return out;
 }
 
-std::optional<std::string> base64Decode(std::string_view text) {
-    if (text.size() % 4 != 0) {
-        return std::nullopt;
+bool Base64Decoder::feed(std::string_view text, std::string& out) {
+    for (const char c : text) {
+        if (failed_ || ended_) {
+            failed_ = true;
+            return false;
+        }
+        if (c == '=') {
+            // Only the last two characters of the last group may be padding.
+            if (count_ < 2) {
+                failed_ = true;
+                return false;
+            }
+            ++pad_;
+            bits_ <<= 6;
+        } else {
+            const std::int8_t d = kReverse[static_cast<unsigned char>(c)];
+            if (d < 0 || pad_ > 0) {
+                failed_ = true;
+                return false;
+            }
+            bits_ = (bits_ << 6) | static_cast<std::uint32_t>(d);
+        }
+        if (++count_ < 4) {
+            continue;
+        }
+        out += static_cast<char>((bits_ >> 16) & 0xFF);
+        if (pad_ < 2) {
+            out += static_cast<char>((bits_ >> 8) & 0xFF);
+        }
+        if (pad_ < 1) {
+            out += static_cast<char>(bits_ & 0xFF);
+        }
+        // Padding bits must be zero, so every text has one canonical form.
+        if ((pad_ == 1 && (bits_ & 0xFF) != 0) || (pad_ == 2 && (bits_ & 0xFFFF) != 0)) {
+            failed_ = true;
+            return false;
+        }
+        ended_ = pad_ > 0;
+        bits_ = 0;
+        count_ = 0;
     }
+    return !failed_;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
     std::string out;
     out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        std::size_t pad = 0;
-        if (last) {
-            pad = (text[i + 3] == '=') ? ((text[i + 2] == '=') ? 2 : 1) : 0;
-        }
-        std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            if (k >= 4 - pad) {
-                v <<= 6;
-                continue;
-            }
-            const std::int8_t d = kReverse[static_cast<unsigned char>(text[i + k])];
-            if (d < 0) {
-                return std::nullopt;
-            }
-            v = (v << 6) | static_cast<std::uint32_t>(d);
-        }
-        out += static_cast<char>((v >> 16) & 0xFF);
-        if (pad == 2) {
-            if ((v & 0xFFFF) != 0) {
-                return std::nullopt;
-            }
-            continue;
-        }
-        out += static_cast<char>((v >> 8) & 0xFF);
-        if (pad == 1) {
-            if ((v & 0xFF) != 0) {
-                return std::nullopt;
-            }
-            continue;
-        }
-        out += static_cast<char>(v & 0xFF);
+    Base64Decoder decoder;
+    if (!decoder.feed(text, out) || !decoder.finish()) {
+        return std::nullopt;
     }
     return out;
 }

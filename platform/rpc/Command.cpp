@@ -1,9 +1,12 @@
 #include "platform/rpc/Command.h"
 
+#include "platform/rpc/CallWriter.h"
 #include "platform/rpc/Connection.h"
+#include "platform/rpc/ReplyReader.h"
 #include "platform/rpc/RpcError.h"
 
 #include <array>
+#include <map>
 #include <stdexcept>
 
 namespace zd::rpc {
@@ -25,7 +28,86 @@ std::string readAll(Stream& stream, std::size_t limit) {
     }
 }
 
+// Where an echoed input stream goes: its bytes are checked and dropped.
+class DiscardStream final : public Stream {
+public:
+    std::size_t read(char*, std::size_t) override { return 0; }
+    void write(const char*, std::size_t) override {}
+};
+
+// Releases the input streams and destinations of one execution, however it ends.
+class ReleaseOnExit {
+public:
+    explicit ReleaseOnExit(std::vector<Parameter>& params) : params_(params) {}
+    ~ReleaseOnExit() {
+        for (auto& p : params_) {
+            if (p.type() == ParamType::Stream && p.direction() == ParamDirection::Input) {
+                p.stream().reset();
+            }
+            if (p.type() == ParamType::Stream) {
+                p.receiveInto({});
+            }
+        }
+    }
+    ReleaseOnExit(const ReleaseOnExit&) = delete;
+    ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+
+private:
+    std::vector<Parameter>& params_;
+};
+
 } // namespace
+
+// Decides where each value of the reply goes as it arrives, and refuses one that does not fit.
+class Command::Plan final : public ReplyPlan {
+public:
+    Plan(Command& command) : command_(command) {}
+
+    Stream* accept(std::size_t position, ParamType type) override {
+        const auto& params = command_.params_;
+        if (position >= params.size()) {
+            throw RpcError(RpcError::Kind::Protocol, command_.text_,
+                           "the reply holds a value at position " + std::to_string(position) +
+                               ", beyond the last position of the call");
+        }
+        Parameter& p = command_.params_[position];
+        if (type != p.type()) {
+            throw RpcError(RpcError::Kind::Protocol, command_.text_,
+                           "the reply holds " + std::string(typeName(type)) + " at position " +
+                               std::to_string(position) + " where " + typeName(p.type()) +
+                               " belongs");
+        }
+        if (type != ParamType::Stream) {
+            return nullptr;
+        }
+        if (p.direction() == ParamDirection::Input) {
+            return &discard_;
+        }
+        if (p.destination_) {
+            return p.destination_.get();
+        }
+        auto& memory = memory_[position];
+        memory = std::make_unique<MemoryStream>();
+        return memory.get();
+    }
+
+    // The stream that received the bytes at `position`, as the parameter will hold it.
+    StreamHandle take(Parameter& p, std::size_t position) {
+        if (p.destination_) {
+            return std::move(p.destination_);
+        }
+        const auto it = memory_.find(position);
+        if (it == memory_.end()) {
+            return StreamHandle::owned(std::make_unique<MemoryStream>());
+        }
+        return StreamHandle::owned(std::move(it->second));
+    }
+
+private:
+    Command& command_;
+    DiscardStream discard_;
+    std::map<std::size_t, std::unique_ptr<MemoryStream>> memory_;
+};
 
 void Parameter::expect(ParamType type) const {
     if (spec_.type != type) {
@@ -64,6 +146,11 @@ StreamHandle& Parameter::stream() {
     return stream_;
 }
 
+void Parameter::receiveInto(StreamHandle destination) {
+    expect(ParamType::Stream);
+    destination_ = std::move(destination);
+}
+
 void Command::prepare(std::vector<ParameterSpec> signature) {
     if (commandType_ != kServerMethodCommandType) {
         throw std::logic_error("command type \"" + commandType_ + "\" is not supported");
@@ -85,56 +172,71 @@ void Command::execute() {
     if (!prepared()) {
         throw std::logic_error(text_ + " is executed before it is prepared");
     }
-    CallMessage call{text_, {}};
-    std::string localError;
-    for (std::size_t i = 0; i < params_.size(); ++i) {
-        Parameter& p = params_[i];
-        if (p.direction() == ParamDirection::ReturnValue) {
-            continue;
-        }
-        switch (p.type()) {
-        case ParamType::Text:
-            call.params.emplace_back(p.text_);
-            break;
-        case ParamType::Int32:
-            call.params.emplace_back(p.int32_);
-            break;
-        case ParamType::Stream: {
-            StreamValue v;
-            if (p.stream_ && localError.empty()) {
-                try {
-                    v.bytes = readAll(*p.stream_, kMaxMessageBytes);
-                } catch (const std::exception& e) {
-                    localError =
-                        "cannot read the stream at position " + std::to_string(i) + ": " + e.what();
-                }
-            }
-            // Sending is the end of an input stream's use by the call.
-            p.stream_.reset();
-            call.params.emplace_back(std::move(v));
-            break;
-        }
-        }
-    }
-    if (!localError.empty()) {
-        throw RpcError(RpcError::Kind::Local, text_, localError);
-    }
+    const ReleaseOnExit release(params_);
+    const auto local = [this](const std::string& why) {
+        return RpcError(RpcError::Kind::Local, text_, why);
+    };
 
-    std::string message;
+    std::vector<std::unique_ptr<MemoryStream>> readWhole;
+    std::unique_ptr<CallWriter> writer;
     try {
-        message = encodeCall(call);
+        writer = std::make_unique<CallWriter>(text_);
+        for (std::size_t i = 0; i < params_.size(); ++i) {
+            Parameter& p = params_[i];
+            switch (p.type()) {
+            case ParamType::Text:
+                if (p.direction() != ParamDirection::ReturnValue) {
+                    writer->add(Value{p.text_});
+                }
+                break;
+            case ParamType::Int32:
+                if (p.direction() != ParamDirection::ReturnValue) {
+                    writer->add(Value{p.int32_});
+                }
+                break;
+            case ParamType::Stream: {
+                if (p.direction() == ParamDirection::ReturnValue) {
+                    break;
+                }
+                if (!p.stream_) {
+                    writer->add(Value{StreamValue{}});
+                    break;
+                }
+                auto size = p.stream_->remaining();
+                Stream* source = p.stream_.get();
+                if (!size) {
+                    try {
+                        readWhole.push_back(
+                            std::make_unique<MemoryStream>(readAll(*p.stream_, kMaxMessageBytes)));
+                    } catch (const std::exception& e) {
+                        throw local("cannot read the stream at position " + std::to_string(i) +
+                                    ": " + e.what());
+                    }
+                    source = readWhole.back().get();
+                    size = readWhole.back()->size();
+                }
+                if (*size > kMaxMessageBytes) {
+                    throw local("the call is larger than " + std::to_string(kMaxMessageBytes) +
+                                " bytes");
+                }
+                writer->addStream(*source, *size);
+                break;
+            }
+            }
+        }
     } catch (const ProtocolError& e) {
-        throw RpcError(RpcError::Kind::Local, text_, e.what());
+        throw local(e.what());
     }
-    if (message.size() > kMaxMessageBytes) {
-        throw RpcError(RpcError::Kind::Local, text_,
-                       "the call is larger than " + std::to_string(kMaxMessageBytes) + " bytes");
+    if (writer->size() > kMaxMessageBytes) {
+        throw local("the call is larger than " + std::to_string(kMaxMessageBytes) + " bytes");
     }
 
-    const std::string replyText = connection_.exchange(text_, message);
+    Plan plan(*this);
+    ReplyReader reader(&plan);
     ReplyMessage reply;
     try {
-        reply = decodeReply(replyText);
+        connection_.exchange(text_, *writer, reader);
+        reply = reader.finish();
     } catch (const ProtocolError& e) {
         throw RpcError(RpcError::Kind::Protocol, text_, std::string("invalid reply: ") + e.what());
     }
@@ -144,19 +246,12 @@ void Command::execute() {
 
     // Check every value before changing any, so a bad reply leaves the parameters as they were.
     for (std::size_t i = 0; i < params_.size(); ++i) {
-        const Parameter& p = params_[i];
-        if (p.direction() == ParamDirection::Input) {
+        if (params_[i].direction() == ParamDirection::Input) {
             continue;
         }
         if (i >= reply.values.size() || !reply.values[i]) {
             throw RpcError(RpcError::Kind::Protocol, text_,
                            "the reply has no value at position " + std::to_string(i));
-        }
-        const ParamType got = typeOf(*reply.values[i]);
-        if (got != p.type()) {
-            throw RpcError(RpcError::Kind::Protocol, text_,
-                           "the reply holds " + std::string(typeName(got)) + " at position " +
-                               std::to_string(i) + " where " + typeName(p.type()) + " belongs");
         }
     }
     for (std::size_t i = 0; i < params_.size(); ++i) {
@@ -172,13 +267,9 @@ void Command::execute() {
         case ParamType::Int32:
             p.int32_ = std::get<std::int32_t>(v);
             break;
-        case ParamType::Stream: {
-            auto& bytes = std::get<StreamValue>(v).bytes;
-            p.stream_ = bytes
-                            ? StreamHandle::owned(std::make_unique<MemoryStream>(std::move(*bytes)))
-                            : StreamHandle();
+        case ParamType::Stream:
+            p.stream_ = std::get<StreamValue>(v).bytes ? plan.take(p, i) : StreamHandle();
             break;
-        }
         }
     }
 }

@@ -44,6 +44,11 @@ public:
     std::int32_t int32() const;
     // After an execution: the stream the server returned (owned), or an empty handle.
     StreamHandle& stream();
+    // For a stream result: the stream the next execution writes the returned bytes into as
+    // they arrive, instead of a new memory stream. After a successful execution stream() holds
+    // this handle when the server sent a stream, and an empty handle when it sent none. When
+    // the execution fails the destination may hold part of the bytes; it is released either way.
+    void receiveInto(StreamHandle destination);
 
 private:
     friend class Command;
@@ -53,6 +58,7 @@ private:
     std::string text_;
     std::int32_t int32_ = 0;
     StreamHandle stream_;
+    StreamHandle destination_;
 };
 
 // A server-method command: the method text, its positional parameters, and one execution per
@@ -79,12 +85,18 @@ public:
     Parameter& parameter(std::size_t position) { return params_.at(position); }
 
     // Sends the call with the current input values and stores the server's in/out values and
-    // result in the parameters. Stream results replace (and free) those of the previous
-    // execution. Throws RpcError naming the method; the parameters then keep what they held,
-    // except that input streams are released.
+    // result in the parameters. An input stream that knows its size is read as the call goes
+    // out; one that does not is read whole first. Stream results are written into their
+    // destination (receiveInto) or a new memory stream as they arrive, and replace (and free)
+    // those of the previous execution. A reply must fit the call: a value of another type than
+    // the parameter at its position, or a value beyond the call's last position, fails it.
+    // Throws RpcError naming the method; the parameters then keep what they held, except that
+    // input streams and destinations are released.
     void execute();
 
 private:
+    class Plan;
+
     Connection& connection_;
     std::string commandType_;
     std::string text_;

@@ -98,20 +98,35 @@ void Connection::open() {
 
 void Connection::close() noexcept {
     transport_.reset();
+    lastCall_.clear();
 }
 
-std::string Connection::exchange(const std::string& callName, const std::string& message) {
+void Connection::exchange(const std::string& callName, CallWriter& call, ReplyReader& reply) {
     if (!transport_) {
         throw RpcError(RpcError::Kind::NotConnected, callName, "the connection is not open");
     }
+    lastCall_ = callName;
     try {
-        return transport_->exchange(callName, message, settings_.callTimeout);
+        transport_->exchange(callName, call, reply, settings_.callTimeout);
     } catch (...) {
         if (!transport_->usable()) {
             close();
         }
         throw;
     }
+}
+
+void Connection::endCalls() {
+    if (!transport_) {
+        return;
+    }
+    try {
+        transport_->finish(lastCall_, settings_.endTimeout);
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
 }
 
 } // namespace zd::rpc

@@ -10,6 +10,8 @@
 
 namespace zd::rpc {
 
+class CallWriter;
+class ReplyReader;
 class Transport;
 
 inline constexpr std::string_view kProtocolTcpIp = "tcp/ip";
@@ -45,6 +47,9 @@ struct ConnectionSettings {
     // Limits for opening the link and for one whole call (sending and the reply).
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds callTimeout{30000};
+    // How long endCalls() waits for a tcp/ip server to end the link after the last reply, to
+    // be sure no reply is left over.
+    std::chrono::milliseconds endTimeout{1000};
 };
 
 // A remote-method connection. The parameters "CommunicationProtocol" ("tcp/ip" or "http"),
@@ -72,14 +77,23 @@ public:
     // "tcp/ip localhost:10016" from the current parameters.
     std::string address() const;
 
-    // Sends one encoded call and returns the encoded reply, within the call time limit.
-    // Throws RpcError naming `callName`. A tcp/ip link that failed mid-call is closed, since
-    // it can no longer tell which reply belongs to which call.
-    std::string exchange(const std::string& callName, const std::string& message);
+    // Sends one call and feeds its reply to `reply` as it arrives, within the call time limit.
+    // Throws RpcError naming `callName`, also when the server sent bytes before the call or
+    // after its reply; what `call` or the reply's sinks throw passes through. A tcp/ip link
+    // that failed mid-call is closed, since it can no longer tell which reply belongs to which
+    // call.
+    void exchange(const std::string& callName, CallWriter& call, ReplyReader& reply);
+
+    // Ends a run of calls whose replies are to be trusted: makes sure the server sent nothing
+    // after the last reply (over tcp/ip it half-closes the link and waits up to endTimeout for
+    // the server to close its side), then closes the connection. Throws RpcError naming the
+    // last call when bytes came; the connection is closed either way.
+    void endCalls();
 
 private:
     ConnectionSettings settings_;
     std::unique_ptr<Transport> transport_;
+    std::string lastCall_;
 };
 
 } // namespace zd::rpc

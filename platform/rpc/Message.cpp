@@ -1,6 +1,8 @@
 #include "platform/rpc/Message.h"
 
 #include "platform/rpc/Base64.h"
+#include "platform/rpc/CallWriter.h"
+#include "platform/rpc/ReplyReader.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -131,11 +133,14 @@ const char* typeName(ParamType type) {
 }
 
 std::string encodeCall(const CallMessage& call) {
-    json params = json::array();
+    // The same writer sends calls in pieces; this is its whole text at once.
+    CallWriter writer(call.method);
     for (const auto& v : call.params) {
-        params.push_back(valueToJson(v));
+        writer.add(v);
     }
-    return dumpLine(json{{"method", call.method}, {"params", std::move(params)}});
+    std::string text(writer.size(), '\0');
+    text.resize(writer.read(text.data(), text.size()));
+    return text;
 }
 
 std::string encodeReply(const ReplyMessage& reply) {
@@ -171,28 +176,9 @@ CallMessage decodeCall(std::string_view text) {
 }
 
 ReplyMessage decodeReply(std::string_view text) {
-    const json j = parseBounded(text);
-    ReplyMessage reply;
-    if (const auto error = j.find("error"); error != j.end() && !error->is_null()) {
-        if (!error->is_string()) {
-            throw ProtocolError("reply error is not a text");
-        }
-        reply.error = error->get<std::string>();
-        return reply;
-    }
-    const auto result = j.find("result");
-    if (result == j.end() || !result->is_array()) {
-        throw ProtocolError("reply has neither an error text nor a result array");
-    }
-    for (std::size_t i = 0; i < result->size(); ++i) {
-        const auto& v = (*result)[i];
-        if (v.is_null()) {
-            reply.values.emplace_back();
-        } else {
-            reply.values.emplace_back(valueFromJson(v, i));
-        }
-    }
-    return reply;
+    ReplyReader reader;
+    reader.feed(text);
+    return reader.finish();
 }
 
 } // namespace zd::rpc

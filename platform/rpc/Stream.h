@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zd::rpc {
@@ -17,6 +18,10 @@ public:
 
     // Writes all `size` bytes at the current position. Throws std::runtime_error on failure.
     virtual void write(const char* data, std::size_t size) = 0;
+
+    // How many bytes reads will deliver before the end, when the stream knows it. A call sends
+    // such a stream as it reads it, without holding it whole.
+    virtual std::optional<std::size_t> remaining() const { return std::nullopt; }
 };
 
 // A stream over bytes in memory with one position for reads and writes.
@@ -28,6 +33,7 @@ public:
     std::size_t read(char* buffer, std::size_t size) override;
     // Overwrites from the position on and grows the stream where needed.
     void write(const char* data, std::size_t size) override;
+    std::optional<std::size_t> remaining() const override { return data_.size() - position_; }
 
     const std::string& data() const { return data_; }
     std::size_t size() const { return data_.size(); }

@@ -258,17 +258,25 @@ void FakeProjectServer::serveTcp(int fd) {
         }
         while (auto line = framer.next()) {
             bool half = false;
-            const auto reply = answer(*line, false, half);
+            std::optional<Stray> stray;
+            const auto reply = answer(*line, false, half, stray);
             if (!reply) {
                 return;
             }
-            const std::string out = *reply + "\n";
+            std::string out = *reply + "\n";
             if (half) {
                 sendQuietly(fd, std::string_view(out).substr(0, out.size() / 2));
                 return;
             }
+            if (stray && stray->delay.count() == 0) {
+                out += stray->reply + "\n";
+            }
             if (!sendQuietly(fd, out)) {
                 return;
+            }
+            if (stray && stray->delay.count() > 0) {
+                std::this_thread::sleep_for(stray->delay);
+                sendQuietly(fd, stray->reply + "\n");
             }
         }
     }
@@ -361,18 +369,26 @@ void FakeProjectServer::serveHttp(int fd) {
             sendQuietly(fd, httpResponse(404, "Not Found", "no such path", close));
         } else {
             bool half = false;
-            const auto reply = answer(body, true, half);
+            std::optional<Stray> stray;
+            const auto reply = answer(body, true, half, stray);
             if (!reply) {
                 return;
             }
-            const std::string out = httpResponse(200, "OK", *reply, close);
+            std::string out = httpResponse(200, "OK", *reply, close);
             if (half) {
                 const std::size_t cut = out.size() - reply->size() / 2;
                 sendQuietly(fd, std::string_view(out).substr(0, cut));
                 return;
             }
+            if (stray && stray->delay.count() == 0) {
+                out += httpResponse(200, "OK", stray->reply, close);
+            }
             if (!sendQuietly(fd, out)) {
                 return;
+            }
+            if (stray && stray->delay.count() > 0) {
+                std::this_thread::sleep_for(stray->delay);
+                sendQuietly(fd, httpResponse(200, "OK", stray->reply, close));
             }
         }
         if (close) {
@@ -382,7 +398,7 @@ void FakeProjectServer::serveHttp(int fd) {
 }
 
 std::optional<std::string> FakeProjectServer::answer(const std::string& request, bool http,
-                                                     bool& half) {
+                                                     bool& half, std::optional<Stray>& stray) {
     rpc::CallMessage call;
     try {
         call = rpc::decodeCall(request);
@@ -407,6 +423,10 @@ std::optional<std::string> FakeProjectServer::answer(const std::string& request,
             return std::nullopt;
         case FailureMode::Drop:
             half = true;
+            break;
+        case FailureMode::StrayWith:
+        case FailureMode::StrayAfter:
+            stray = Stray{d.failure.rawReply, d.failure.delay};
             break;
         }
     }

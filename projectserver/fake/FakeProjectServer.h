@@ -4,6 +4,7 @@
 #include "projectserver/fake/FakeProjectStore.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +37,8 @@ public:
         Close,      // close the connection without a reply
         Hang,       // never answer (until the server stops)
         RawReply,   // send `rawReply` as the reply, whatever it holds
+        StrayWith,  // answer, and send `rawReply` as a second reply in the same write
+        StrayAfter, // answer, then send `rawReply` as a second reply `delay` later
     };
 
     // A failure for the `occurrence`-th call (from 1) of `method` after it was added; 0 means
@@ -46,6 +49,7 @@ public:
         FailureMode mode = FailureMode::ErrorReply;
         std::string errorText = "injected failure";
         std::string rawReply;
+        std::chrono::milliseconds delay{0};
 
         static Failure error(std::string method, std::string text, int occurrence = 1) {
             return {std::move(method), occurrence, FailureMode::ErrorReply, std::move(text), {}};
@@ -55,6 +59,16 @@ public:
         }
         static Failure raw(std::string method, std::string reply, int occurrence = 1) {
             return {std::move(method), occurrence, FailureMode::RawReply, {}, std::move(reply)};
+        }
+        // A reply nobody asked for, after the real one: in the same write, or `delay` later.
+        static Failure stray(std::string method, std::string reply, std::chrono::milliseconds delay,
+                             int occurrence = 1) {
+            return {std::move(method),
+                    occurrence,
+                    delay.count() == 0 ? FailureMode::StrayWith : FailureMode::StrayAfter,
+                    {},
+                    std::move(reply),
+                    delay};
         }
     };
 
@@ -103,8 +117,14 @@ private:
     void acceptLoop(int listenFd, bool http);
     void serveTcp(int fd);
     void serveHttp(int fd);
+    // A reply nobody asked for, to send after the real one.
+    struct Stray {
+        std::string reply;
+        std::chrono::milliseconds delay{0};
+    };
     // The reply text to send, or nothing to close without a reply; `half` asks for a drop.
-    std::optional<std::string> answer(const std::string& request, bool http, bool& half);
+    std::optional<std::string> answer(const std::string& request, bool http, bool& half,
+                                      std::optional<Stray>& stray);
     Decision decide(const std::string& method);
     void waitUntilStopped();
     void untrack(int fd);

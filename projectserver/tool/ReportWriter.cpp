@@ -1,6 +1,7 @@
 #include "projectserver/tool/ReportWriter.h"
 
 #include "platform/dataset/Table.h"
+#include "platform/rpc/PrintableText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,30 +60,10 @@ void appendHex(std::string& out, const char* format, unsigned value) {
     out += buffer;
 }
 
-// A value as text for a terminal: control characters (C0, DEL and C1) are written as escapes,
-// so a name holding a line break or an escape sequence cannot break the columns or drive the
-// terminal.
+// A value as text for a terminal: control characters are written as escapes, so a name holding
+// a line break or an escape sequence cannot break the columns or drive the terminal.
 std::string forTerminal(std::string_view valid) {
-    std::string out;
-    out.reserve(valid.size());
-    for (std::size_t i = 0; i < valid.size(); ++i) {
-        const auto b = static_cast<unsigned char>(valid[i]);
-        if (b == '\n') {
-            out += "\\n";
-        } else if (b == '\r') {
-            out += "\\r";
-        } else if (b == '\t') {
-            out += "\\t";
-        } else if (b < 0x20 || b == 0x7F) {
-            appendHex(out, "\\x%02x", b);
-        } else if (b == 0xC2 && i + 1 < valid.size() &&
-                   static_cast<unsigned char>(valid[i + 1]) <= 0x9F) {
-            appendHex(out, "\\u%04x", static_cast<unsigned char>(valid[++i]));
-        } else {
-            out += valid[i];
-        }
-    }
-    return out;
+    return rpc::printableText(valid);
 }
 
 std::string jsonString(std::string_view valid) {

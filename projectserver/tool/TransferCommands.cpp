@@ -1,4 +1,5 @@
 #include "platform/rpc/Connection.h"
+#include "platform/rpc/PrintableText.h"
 #include "platform/rpc/RpcError.h"
 #include "projectserver/ProjectTransfer.h"
 #include "projectserver/tool/ToolCommand.h"
@@ -30,8 +31,9 @@ TransferProgress printer(ToolContext& c, Tally& tally) {
         case K::Received:
         case K::Sent:
             ++tally.transferred;
-            c.out << (e.kind == K::Received ? "  received " : "  sent     ") << e.file << " ("
-                  << e.bytes << " bytes" << version() << ")\n";
+            c.out << (e.kind == K::Received ? "  received " : "  sent     ")
+                  << rpc::printableText(e.file) << " (" << e.bytes << " bytes" << version()
+                  << ")\n";
             break;
         case K::UpToDate:
             if (e.version.value_or(-1) < 0) {
@@ -53,7 +55,8 @@ TransferProgress printer(ToolContext& c, Tally& tally) {
             }
             break;
         case K::SubProject:
-            c.out << "  recorded " << e.file << " (version " << e.version.value_or(0) << ")\n";
+            c.out << "  recorded " << rpc::printableText(e.file) << " (version "
+                  << e.version.value_or(0) << ")\n";
             break;
         }
         c.out.flush();
@@ -64,7 +67,8 @@ bool checkProjectName(ToolContext& c, const std::string& project) {
     if (isUsableFolderName(project)) {
         return true;
     }
-    c.err << "zonedeck-project: \"" << project << "\" cannot be used as a project folder name\n";
+    c.err << "zonedeck-project: \"" << rpc::printableText(project)
+          << "\" cannot be used as a project folder name\n";
     return false;
 }
 
@@ -74,8 +78,10 @@ template <typename Transfer> int transfer(ToolContext& c, const char* what, Tran
         body();
         return kExitOk;
     } catch (const std::exception& e) {
-        // Remote-call errors name the call and the reason; local ones the file.
-        c.err << "zonedeck-project: " << what << " failed: " << e.what() << "\n";
+        // Remote-call errors name the call and the reason; local ones the file. The reason may
+        // hold the server's own text, which must not reach the terminal raw.
+        c.err << "zonedeck-project: " << what << " failed: " << rpc::printableText(e.what())
+              << "\n";
     }
     return kExitFailed;
 }
@@ -141,7 +147,8 @@ int runPing(ToolContext& c) {
     try {
         connection.open();
     } catch (const rpc::RpcError& e) {
-        c.err << "zonedeck-project: the project server cannot be reached: " << e.what() << "\n";
+        c.err << "zonedeck-project: the project server cannot be reached: "
+              << rpc::printableText(e.what()) << "\n";
         return kExitFailed;
     }
     connection.close();

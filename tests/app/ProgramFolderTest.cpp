@@ -1,4 +1,4 @@
-#include "app/ProgramFolder.h"
+#include "platform/fs/ProgramFolder.h"
 
 #include "tests/support/TempDir.h"
 

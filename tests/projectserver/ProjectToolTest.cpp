@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <sstream>
 
@@ -91,6 +92,70 @@ TEST_P(ProjectTool, AServerErrorNamesTheCall) {
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.err,
                 HasSubstr("TServerMethods1.FileVersion failed: server error: unknown project"));
+}
+
+TEST_P(ProjectTool, AnUnknownProjectLeavesNoEmptyFolder) {
+    const Result r = tool({"get", "Unknown"}, home);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(fs::exists(localDir / "Unknown"));
+}
+
+// Text the server chose reaches the terminal escaped: it can neither forge a line of the tool
+// nor drive the terminal (the escape sequence sets the window title).
+TEST_P(ProjectTool, ServerTextIsPrintedWithControlCharactersEscaped) {
+    using Failure = fake::FakeProjectServer::Failure;
+    struct Case {
+        Failure failure;
+        const char* shown;
+    };
+    const std::string forged = "\x1b]0;owned\x07"
+                               "done\nzonedeck-project: all fine\r\xC2\x85.";
+    const Case cases[] = {
+        {Failure::error("TServerMethods1.FileVersion", forged),
+         R"(server error: \x1b]0;owned\x07done\nzonedeck-project: all fine\r\u0085.)"},
+        {Failure::raw("TServerMethods1.GetMobielNaamVersie",
+                      R"({"result":[null,null,{"text":"Keuken\u001b[2J"},{"int32":1}]})"),
+         R"(sub-project "Keuken\x1b[2J")"},
+    };
+    store().putFile("Villa", "Mobiel/Keuken/CLK.xml", "k");
+    for (const auto& c : cases) {
+        server->clearFailures();
+        server->addFailure(c.failure);
+        const Result r = tool({"get", "Villa"}, home);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.err, HasSubstr(c.shown));
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+        EXPECT_EQ(r.err.find("\xC2\x85"), std::string::npos);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// Names that end a line anywhere: NEL (U+0085) and the line and paragraph separators.
+TEST_P(ProjectTool, SubProjectNamesWithUnicodeLineBreaksAreRefused) {
+    using Failure = fake::FakeProjectServer::Failure;
+    store().putFile("Villa", "Mobiel/Keuken/CLK.xml", "k");
+    for (const char* name : {"Keuken\u0085", "Keu\u2028ken", "Keuken\u2029", "Keuken\u009b"}) {
+        server->clearFailures();
+        server->addFailure(Failure::raw("TServerMethods1.GetMobielNaamVersie",
+                                        std::string(R"({"result":[null,null,{"text":")") + name +
+                                            R"("},{"int32":1}]})"));
+        const Result r = tool({"get", "Villa"}, home);
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_THAT(r.err, HasSubstr("cannot be a folder name")) << name;
+        EXPECT_FALSE(fs::exists(localDir / "Villa")) << name;
+    }
+}
+
+TEST_P(ProjectTool, AConnectionClosedWithoutAReplyFailsAndTheCallIsSentOnce) {
+    using Failure = fake::FakeProjectServer::Failure;
+    writeFile(localDir / "Villa/Members.xml", "m");
+    server->addFailure(
+        Failure::of(fake::FakeProjectServer::FailureMode::Close, "TServerMethods1.PutFile"));
+    const Result r = tool({"put", "Villa"}, home);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("TServerMethods1.PutFile failed: the server closed the "
+                                 "connection without a reply"));
+    EXPECT_EQ(server->callCount("TServerMethods1.PutFile"), 1);
 }
 
 TEST_P(ProjectTool, UsageAndLocalFolderProblemsExitWith2) {

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "platform/ini/IniFile.h"
+#include "platform/rpc/Base64.h"
 #include "platform/rpc/RpcError.h"
 
 #include <gmock/gmock.h>
@@ -183,7 +184,9 @@ TEST_P(ProjectTransfer, WithoutLocalDirTheFirstFileCreationFailsAndNothingIsReco
     EXPECT_EQ(server->callCount(kGetFile), 1);
 }
 
-TEST_P(ProjectTransfer, AServerDroppingMidDownloadKeepsTheEarlierFileAndItsVersion) {
+// A transfer puts its files and versions in place only once every reply has proved to be the
+// server's: a failed one leaves the folder as it was, and the next download repairs it.
+TEST_P(ProjectTransfer, AServerDroppingMidDownloadChangesNothingAndTheNextDownloadRepairs) {
     writeFile(project() / "ProjSett.ini", "old settings");
     writeFile(project() / "Members.xml", "old members");
     writeFile(project() / "version.ini", "[version]\nProjSett.ini=1\nMembers.xml=1\n");
@@ -199,20 +202,20 @@ TEST_P(ProjectTransfer, AServerDroppingMidDownloadKeepsTheEarlierFileAndItsVersi
     } catch (const rpc::RpcError& e) {
         EXPECT_EQ(e.call(), kGetFile);
     }
-    EXPECT_EQ(readFile(project() / "ProjSett.ini"), "new settings");
-    EXPECT_EQ(versions().readInteger("version", "ProjSett.ini", -9), 2);
+    EXPECT_EQ(readFile(project() / "ProjSett.ini"), "old settings");
     EXPECT_EQ(readFile(project() / "Members.xml"), "old members");
-    EXPECT_EQ(versions().readInteger("version", "Members.xml", -9), 1);
+    EXPECT_EQ(readFile(project() / "version.ini"), "[version]\nProjSett.ini=1\nMembers.xml=1\n");
     EXPECT_FALSE(connection.connected());
     for (const auto& entry : fs::directory_iterator(project())) {
         EXPECT_FALSE(entry.path().filename().string().starts_with("."))
             << "left behind: " << entry.path();
     }
 
-    // The next download fetches what was missed.
     server->clearFailures();
     get();
+    EXPECT_EQ(readFile(project() / "ProjSett.ini"), "new settings");
     EXPECT_EQ(readFile(project() / "Members.xml"), "new members");
+    EXPECT_EQ(versions().readInteger("version", "Members.xml", -9), 2);
 }
 
 TEST_P(ProjectTransfer, AServerErrorEndsTheTransferUnchanged) {
@@ -225,9 +228,102 @@ TEST_P(ProjectTransfer, AServerErrorEndsTheTransferUnchanged) {
         EXPECT_EQ(e.kind(), rpc::RpcError::Kind::Server);
         EXPECT_THAT(e.what(), HasSubstr("touch store offline"));
     }
-    EXPECT_EQ(readFile(project() / "Members.xml"), "m") << "earlier work stays";
-    EXPECT_FALSE(versions().sectionExists("serverdata")) << "later steps do not run";
+    EXPECT_FALSE(fs::exists(project())) << "nothing was written, so the folder made is gone";
     EXPECT_FALSE(connection.connected());
+}
+
+TEST_P(ProjectTransfer, AnUnknownProjectLeavesNoFolderBehind) {
+    fs::create_directories(localDir / "Kept");
+    EXPECT_THROW(DataSnapServerProjectGET(connection, localDir, "Nowhere"), rpc::RpcError);
+    EXPECT_FALSE(fs::exists(localDir / "Nowhere"));
+    EXPECT_THROW(DataSnapServerProjectGET(connection, localDir, "Kept"), rpc::RpcError);
+    EXPECT_TRUE(fs::is_directory(localDir / "Kept")) << "a folder this run did not make stays";
+}
+
+// A reply nobody asked for, shaped like the answer to GetFile: 50 bytes where the server holds
+// 3,000.
+TEST_P(ProjectTransfer, AStrayReplyNeverBecomesAFile) {
+    const std::string serverBytes(3000, 'S');
+    const std::string strayReply =
+        R"({"result":[null,null,{"stream":")" + rpc::base64Encode(std::string(50, 'x')) + R"("}]})";
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds delay;
+    };
+    for (const Case c : {Case{"with the reply", std::chrono::milliseconds(0)},
+                         Case{"50 ms after it", std::chrono::milliseconds(50)}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(project());
+        writeFile(project() / "Members.xml", "old members");
+        writeFile(project() / "version.ini", "[version]\nMembers.xml=1\n");
+        store().putFile("P1", "Members.xml", serverBytes);
+        store().setVersion("P1", "version", "Members.xml", 2);
+        server->clearFailures();
+        server->addFailure(Failure::stray(kFileVersion, strayReply, c.delay, 2));
+
+        bool failed = false;
+        try {
+            get();
+        } catch (const rpc::RpcError&) {
+            failed = true;
+        }
+        const std::string members = readFile(project() / "Members.xml");
+        const int version = versions().readInteger("version", "Members.xml", -9);
+        if (failed) {
+            EXPECT_EQ(members, "old members");
+            EXPECT_EQ(version, 1);
+        } else {
+            EXPECT_EQ(members, serverBytes) << "a transfer that succeeds holds the server's bytes";
+            EXPECT_EQ(version, 2);
+        }
+        if (tcp()) {
+            EXPECT_TRUE(failed) << "over tcp/ip the stray puts the link out of step";
+        }
+
+        server->clearFailures();
+        get();
+        EXPECT_EQ(readFile(project() / "Members.xml"), serverBytes);
+        EXPECT_EQ(versions().readInteger("version", "Members.xml", -9), 2);
+    }
+}
+
+TEST_P(ProjectTransfer, AStrayReplyAfterTheLastCallFailsTheTransfer) {
+    if (!tcp()) {
+        GTEST_SKIP() << "over http each call has its own connection: a late stray is never read";
+    }
+    store().putFile("P1", "ServerData/React.xml", "reactions");
+    const std::string strayReply = R"({"result":[null,null,{"stream":null}]})";
+    server->addFailure(Failure::stray("TServerMethods1.GetFileServerData", strayReply,
+                                      std::chrono::milliseconds(50), 2));
+    EXPECT_THROW(get(), rpc::RpcError);
+    EXPECT_FALSE(fs::exists(project() / "ServerData/React.xml"));
+    EXPECT_FALSE(fs::exists(project() / "version.ini"));
+}
+
+TEST_P(ProjectTransfer, ACallIsSentOnceEvenWhenTheServerHangsUpWithoutAReply) {
+    writeFile(project() / "Members.xml", "m");
+    server->addFailure(Failure::of(Mode::Close, "TServerMethods1.PutFile"));
+    try {
+        put();
+        FAIL() << "no error";
+    } catch (const rpc::RpcError& e) {
+        EXPECT_EQ(e.call(), "TServerMethods1.PutFile");
+        EXPECT_THAT(e.what(), HasSubstr("closed the connection without a reply"));
+    }
+    EXPECT_EQ(server->callCount("TServerMethods1.PutFile"), 1);
+}
+
+TEST_P(ProjectTransfer, ALargeFileTravelsWhole) {
+    std::string big(5 * 1024 * 1024 + 1, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>((i * 7919) >> 3);
+    }
+    writeFile(project() / "SWC.xml", big);
+    put();
+    EXPECT_EQ(readFile(dir.path() / "server/P1/SWC.xml"), big);
+    fs::remove_all(project());
+    get();
+    EXPECT_EQ(readFile(project() / "SWC.xml"), big);
 }
 
 TEST_P(ProjectTransfer, ASubProjectNameThatLeavesTheProjectFolderIsRefused) {
@@ -300,9 +396,11 @@ TEST_P(ProjectTransfer, UploadThenDownloadElsewhereGivesTheSameFiles) {
 TEST_P(ProjectTransfer, AFailedUploadClosesTheConnectionAndKeepsEarlierVersions) {
     writeFile(project() / "ProjSett.ini", "s");
     writeFile(project() / "Members.xml", "m");
+    writeFile(project() / "version.ini", "[version]\nProjSett.ini=7\n");
     server->addFailure(Failure::error("TServerMethods1.PutFile", "read-only project", 2));
     EXPECT_THROW(put(), rpc::RpcError);
-    EXPECT_TRUE(versions().valueExists("version", "ProjSett.ini"));
+    EXPECT_EQ(versions().readInteger("version", "ProjSett.ini", -9), 7)
+        << "versions are recorded when the whole upload succeeded";
     EXPECT_FALSE(versions().valueExists("version", "Members.xml"));
     EXPECT_FALSE(connection.connected());
 }

@@ -76,19 +76,6 @@ QImage drawSkin(const QString& name) {
 
 } // namespace
 
-bool Pictures::validKey(const QString& key) {
-    if (key.isEmpty() || key.size() > 64)
-        return false;
-    for (const QChar c : key) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
-                        (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 QByteArray Pictures::icon(const QString& key) {
     const QString id = QStringLiteral("icon/") + key;
     auto it = cache_.find(id);

@@ -7,6 +7,8 @@
 namespace zd::sim {
 
 // Small PNG pictures drawn on demand, the same bytes for the same name. Needs no display.
+// Pictures.cpp draws them with Qt Gui (zd_playersim); PlainPictures.cpp serves one fixed 1 x 1
+// picture for every name (zd_playersim_plain, for programs that do without Qt Gui).
 class Pictures {
 public:
     // A 64 x 64 list icon.
@@ -17,7 +19,18 @@ public:
     QByteArray skin(const QString& name);
 
     // True for names made of letters, digits, '-' and '_', at most 64 long.
-    static bool validKey(const QString& key);
+    static bool validKey(const QString& key) {
+        if (key.isEmpty() || key.size() > 64)
+            return false;
+        for (const QChar c : key) {
+            const char16_t u = c.unicode();
+            const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+                            (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
 
 private:
     QHash<QString, QByteArray> cache_;
