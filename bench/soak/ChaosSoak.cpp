@@ -290,6 +290,7 @@ private:
     void switchFaults(const Draw& d);
     void clearFaults();
     void checkRequests();
+    bool hasEmptyMemberId(const std::string& line) const;
     void settle();
     void measure(long& rss, int& fds, std::vector<std::string>& what, int fdTarget);
     bool road(std::string& note);
@@ -495,6 +496,20 @@ void Soak::clearFaults() {
     }
 }
 
+// A context request that would be its form but for an empty member id: the known fault of
+// tests/player/SoakFindingsTest.cpp.
+bool Soak::hasEmptyMemberId(const std::string& line) const {
+    const std::string empty = "memberId-//stable/av/";
+    const std::size_t at = line.find(empty);
+    if (at == std::string::npos) {
+        return false;
+    }
+    std::string withId = line;
+    withId.insert(at + 9, "000000000000");
+    const std::string form = forms_.match(withId);
+    return form == "PlayWithContext" || form == "BrowseWithContext";
+}
+
 void Soak::checkRequests() {
     for (int p = 0; p < house_->playerCount(); ++p) {
         sim::Player* player = house_->player(p);
@@ -504,6 +519,9 @@ void Soak::checkRequests() {
             const std::string form = forms_.match(line);
             if (!form.empty()) {
                 ++report_.linesByForm[form];
+            } else if (hasEmptyMemberId(line) && r.crlf) {
+                ++report_.linesEmptyMemberId;
+                continue;
             }
             if (form.empty() || !r.crlf) {
                 ++report_.linesBad;

@@ -71,6 +71,9 @@ struct SoakReport {
     long linesBad = 0;                 // not a catalogue form, or not ended by CR LF
     std::vector<std::string> badLines; // the first few, with player and connection
     std::map<std::string, long> linesByForm;
+    // Context requests with an empty member id: a known fault of the program, counted apart
+    // (tests/player/SoakFindingsTest.cpp) so that the soak still finds new ones.
+    long linesEmptyMemberId = 0;
 
     bool roadAfter = false; // with the faults off, the user's road still works
     std::string roadAfterNote;

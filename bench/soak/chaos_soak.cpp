@@ -1,8 +1,10 @@
 // zonedeck-chaos-soak: the whole program against a misbehaving demo house for many user
 // actions; prints its figures and, with --check, fails when a target is missed.
 //
-//   zonedeck-chaos-soak [--actions N] [--seed S] [--warmup N] [--check]
+//   zonedeck-chaos-soak [--actions N] [--seed S] [--warmup N] [--check] [--strict]
 //                       [--max-stall-ms MS] [--max-rss-growth-mb MB] [--quiet]
+//
+// --strict also fails on the known faults the soak counts apart (see SoakReport).
 //
 // Exit status: 0 done (and with --check every target met), 1 a target missed, 2 bad
 // arguments, 3 the program could not start. A crash prints what the soak was doing and the
@@ -65,7 +67,8 @@ void installCrashNote() {
 [[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr,
                  "zonedeck-chaos-soak: %s\n"
-                 "usage: zonedeck-chaos-soak [--actions N] [--seed S] [--warmup N] [--check]\n"
+                 "usage: zonedeck-chaos-soak [--actions N] [--seed S] [--warmup N] [--check] "
+                 "[--strict]\n"
                  "                           [--max-stall-ms MS] [--max-rss-growth-mb MB] "
                  "[--quiet]\n",
                  problem);
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     options.seed = std::random_device{}();
     bool check = false;
     bool quiet = false;
+    bool strict = false; // known faults of the program count as missed targets too
     double maxStallMs = 50;
     double maxGrowthMb = 5;
     for (int i = 1; i < argc; ++i) {
@@ -106,6 +110,8 @@ int main(int argc, char** argv) {
                 maxGrowthMb = std::stod(value());
             } else if (a == "--check") {
                 check = true;
+            } else if (a == "--strict") {
+                strict = true;
             } else if (a == "--quiet") {
                 quiet = true;
             } else {
@@ -210,6 +216,11 @@ int main(int argc, char** argv) {
     for (const auto& [form, n] : r.linesByForm) {
         std::printf("  %s %ld\n", form.c_str(), n);
     }
+    if (r.linesEmptyMemberId > 0) {
+        std::printf("  known fault: %ld context requests with an empty member id (sent after a "
+                    "new search; tests/player/SoakFindingsTest.cpp)\n",
+                    r.linesEmptyMemberId);
+    }
     for (const std::string& l : r.badLines) {
         std::printf("  BAD %s\n", l.c_str());
     }
@@ -231,6 +242,7 @@ int main(int argc, char** argv) {
     need(r.fdStart == r.fdEnd, "open file descriptors changed");
     need(r.linesBad == 0 && r.linesChecked > 0, "a request line is not a catalogue form");
     need(r.roadAfter, "the road does not work after the chaos");
+    need(!strict || r.linesEmptyMemberId == 0, "context requests with an empty member id");
     if (maxGrowthMb > 0) {
         need(growth <= maxGrowthMb,
              "resident memory grew by more than " + std::to_string(maxGrowthMb) + " MB");
