@@ -592,6 +592,17 @@ void Soak::settle() {
     // The window at its first size, so that its backing store weighs the same.
     form_->resize(windowSize_);
     spin(300);
+    // Always the same state: a zone chosen after a search (which also starts the countdown
+    // again when an earlier sleep stopped it), then the countdown runs out.
+    if (form_->panWaiting->isVisible()) {
+        clickCentre(form_->Image18);
+    }
+    if (clickCentre(form_->btnReload) &&
+        spinUntil([this] { return form_->lbZones->count() == sim::DemoHouse::kPlayers; }, 15000)) {
+        QListWidgetItem* zone = form_->lbZones->item(0);
+        click(form_->lbZones->viewport(), form_->lbZones->visualItemRect(zone).center());
+        spin(1000);
+    }
     sleepNow();
     spin(1500);
     checkRequests();
@@ -600,13 +611,14 @@ void Soak::settle() {
 void Soak::measure(long& rss, int& fds, std::vector<std::string>& what, int fdTarget) {
     // Sockets the other side still closes take a moment: the count is taken once it has
     // held still for a second (and at the end once it is back where it was, which a leak
-    // never reaches), at most 15 seconds on.
+    // never reaches; idle pool threads, each with an eventfd, end after 30 seconds), at most
+    // 45 seconds on.
     QElapsedTimer clock;
     clock.start();
     int last = openFileDescriptors();
     QElapsedTimer still;
     still.start();
-    while (clock.elapsed() < 15000) {
+    while (clock.elapsed() < 45000) {
         spin(100);
         const int now = openFileDescriptors();
         if (now != last) {
@@ -706,6 +718,7 @@ SoakReport Soak::run() {
     meter_.stop();
     report_.longestWall = meter_.longestWall();
     report_.longestOwn = meter_.longestOwn();
+    report_.longestBusy = meter_.longestBusy();
     report_.ownGapsOver50 = meter_.ownGapsOver50();
 
     setActivity("settling after the actions");

@@ -65,6 +65,7 @@ struct SoakReport {
 
     StallMeter::Gap longestWall;
     StallMeter::Gap longestOwn;
+    StallMeter::Gap longestBusy;
     int ownGapsOver50 = 0;
 
     long linesChecked = 0;

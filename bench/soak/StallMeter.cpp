@@ -65,6 +65,9 @@ void StallMeter::beat() {
     if (gap.ownMs > longestOwn_.ownMs) {
         longestOwn_ = gap;
     }
+    if (gap.cpuMs > longestBusy_.cpuMs) {
+        longestBusy_ = gap;
+    }
     lastWall_ = wall;
     lastCpu_ = cpu;
     lastWait_ = wait;

@@ -34,6 +34,8 @@ public:
 
     const Gap& longestWall() const { return longestWall_; }
     const Gap& longestOwn() const { return longestOwn_; }
+    // The gap with the most CPU time: the longest the thread worked without a beat.
+    const Gap& longestBusy() const { return longestBusy_; }
     // Gaps whose own time exceeded `ms` (counted for 50 ms).
     int ownGapsOver50() const { return over50_; }
 
@@ -50,6 +52,7 @@ private:
     std::string during_;
     Gap longestWall_;
     Gap longestOwn_;
+    Gap longestBusy_;
     int over50_ = 0;
 };
 

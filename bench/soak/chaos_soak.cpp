@@ -2,7 +2,8 @@
 // actions; prints its figures and, with --check, fails when a target is missed.
 //
 //   zonedeck-chaos-soak [--actions N] [--seed S] [--warmup N] [--check] [--strict]
-//                       [--max-stall-ms MS] [--max-rss-growth-mb MB] [--quiet]
+//                       [--max-stall-ms MS] [--max-busy-ms MS] [--max-rss-growth-mb MB]
+//                       [--quiet]
 //
 // --strict also fails on the known faults the soak counts apart (see SoakReport).
 //
@@ -69,8 +70,8 @@ void installCrashNote() {
                  "zonedeck-chaos-soak: %s\n"
                  "usage: zonedeck-chaos-soak [--actions N] [--seed S] [--warmup N] [--check] "
                  "[--strict]\n"
-                 "                           [--max-stall-ms MS] [--max-rss-growth-mb MB] "
-                 "[--quiet]\n",
+                 "                           [--max-stall-ms MS] [--max-busy-ms MS] "
+                 "[--max-rss-growth-mb MB] [--quiet]\n",
                  problem);
     std::exit(2);
 }
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     bool strict = false; // known faults of the program count as missed targets too
     double maxStallMs = 50;
     double maxGrowthMb = 5;
+    double maxBusyMs = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto value = [&]() -> std::string {
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
                 options.warmupActions = std::stoi(value());
             } else if (a == "--max-stall-ms") {
                 maxStallMs = std::stod(value());
+            } else if (a == "--max-busy-ms") {
+                maxBusyMs = std::stod(value());
             } else if (a == "--max-rss-growth-mb") {
                 maxGrowthMb = std::stod(value());
             } else if (a == "--check") {
@@ -207,6 +211,8 @@ int main(int argc, char** argv) {
                 "%s\n",
                 r.longestOwn.ownMs, r.longestOwn.wallMs, r.longestOwn.cpuMs,
                 r.longestOwn.during.c_str());
+    std::printf("longest work without a beat: %.1f ms on a CPU (%.1f ms wall) during: %s\n",
+                r.longestBusy.cpuMs, r.longestBusy.wallMs, r.longestBusy.during.c_str());
     std::printf("longest gap on the wall clock: %.1f ms (%.1f ms of its own) during: %s; gaps "
                 "over 50 ms of their own: %d\n",
                 r.longestWall.wallMs, r.longestWall.ownMs, r.longestWall.during.c_str(),
@@ -246,6 +252,10 @@ int main(int argc, char** argv) {
     if (maxGrowthMb > 0) {
         need(growth <= maxGrowthMb,
              "resident memory grew by more than " + std::to_string(maxGrowthMb) + " MB");
+    }
+    if (maxBusyMs > 0) {
+        need(r.longestBusy.cpuMs <= maxBusyMs,
+             "the UI thread worked for more than " + std::to_string(maxBusyMs) + " ms on end");
     }
     if (maxStallMs > 0) {
         need(r.longestOwn.ownMs <= maxStallMs,
