@@ -4,11 +4,13 @@
 
 #include "Clients.h"
 #include "Cutting.h"
+#include "tools/player-sim/IconServer.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 using namespace zd::sim;
@@ -261,6 +263,16 @@ TEST_F(PlayerSockets, RequestsAreRecordedAsReceived) {
     EXPECT_EQ(player->requestLines(), (QList<QByteArray>{first, second, third}));
     player->clearRequests();
     EXPECT_TRUE(player->requests().empty());
+
+    // Taking the record hands over every line once.
+    c->send(first);
+    c->send(second);
+    ASSERT_TRUE(c->waitLines(5));
+    const QList<RecordedRequest> taken = player->takeRequests();
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(taken[0].line, first);
+    EXPECT_EQ(taken[1].line, second);
+    EXPECT_TRUE(player->requests().empty());
 }
 
 TEST_F(PlayerSockets, PlayerSendsLinesOfItsOwn) {
@@ -405,6 +417,96 @@ TEST_F(PlayerSockets, FailingPagesAndMissingPictures) {
     EXPECT_EQ(get("/home.fcgi").status, 500);
     EXPECT_EQ(get("/art/icon/artist-0.png").status, 404);
     EXPECT_EQ(get("/icons/png/light/radio.png").status, 404);
+}
+
+TEST_F(PlayerSockets, GarbledStatusPageBreaksOffInsideTheName) {
+    Faults f;
+    f.statusPageGarbled = true;
+    player->setFaults(f);
+    const HttpResult page = get("/home.fcgi");
+    EXPECT_EQ(page.status, 200);
+    const QByteArray marker = "Friendly Name</td><td>Woo";
+    const qsizetype at = page.body.indexOf(marker);
+    ASSERT_GE(at, 0) << page.body.toStdString();
+    EXPECT_EQ(page.body.indexOf("</td", at + marker.size()), -1);
+    EXPECT_TRUE(page.body.contains('\0'));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(page.body);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(utf8.hasError());
+}
+
+TEST_F(PlayerSockets, UnansweredPicturesHoldTheConnectionWhilePagesAnswer) {
+    Faults f;
+    f.picturesUnanswered = true;
+    player->setFaults(f);
+    const HttpResult picture =
+        httpGet(kHost, player->httpPort(), "/art/icon/artist-0.png", "GET", 700);
+    EXPECT_FALSE(picture.complete);
+    EXPECT_EQ(picture.firstByteMs, -1);
+    EXPECT_EQ(get("/home.fcgi").status, 200);
+    player->setFaults({});
+    EXPECT_EQ(get("/art/icon/artist-0.png").status, 200);
+}
+
+TEST_F(PlayerSockets, VanishedPlayerRefusesEverythingAndComesBackOnItsPorts) {
+    const quint16 control = player->controlPort();
+    const quint16 http = player->httpPort();
+    const quint16 ssdp = player->ssdpPort();
+    auto c = connect();
+    Faults f;
+    f.vanished = true;
+    player->setFaults(f);
+    ASSERT_TRUE(c->waitClosed());
+
+    LineClient refused(kHost, control);
+    ASSERT_TRUE(refused.waitClosed());
+    EXPECT_EQ(refused.socket.error(), QAbstractSocket::ConnectionRefusedError);
+    // Refused at once: the bound only ends the wait for a connection that never comes.
+    EXPECT_EQ(httpGet(kHost, http, "/home.fcgi", "GET", 300).status, 0);
+    EXPECT_TRUE(search(QHostAddress(kHost), ssdp, kSearch, 1, 500).isEmpty());
+    // Other knobs change without bringing it back.
+    f.answerDelayMs = 1;
+    player->setFaults(f);
+    EXPECT_EQ(httpGet(kHost, http, "/home.fcgi", "GET", 300).status, 0);
+
+    player->setFaults({});
+    EXPECT_EQ(player->controlPort(), control);
+    EXPECT_EQ(player->httpPort(), http);
+    EXPECT_EQ(player->ssdpPort(), ssdp);
+    auto d = connect();
+    d->send(QByteArray::fromStdString(request::queryVolume));
+    ASSERT_TRUE(d->waitLines(1));
+    EXPECT_EQ(get("/home.fcgi").status, 200);
+    EXPECT_EQ(search(QHostAddress(kHost), ssdp, kSearch, 3).size(), 3);
+}
+
+TEST(IconServerFaults, UnansweredAndVanishedIconHost) {
+    IconServer icons;
+    ASSERT_TRUE(icons.start(QHostAddress(QStringLiteral("127.0.0.1"))));
+    const QString host = QStringLiteral("127.0.0.1");
+    const quint16 port = icons.port();
+    Faults f;
+    f.picturesUnanswered = true;
+    icons.setFaults(f);
+    const HttpResult hanging = httpGet(host, port, "/icons/png/light/radio.png", "GET", 700);
+    EXPECT_FALSE(hanging.complete);
+    EXPECT_EQ(hanging.firstByteMs, -1);
+
+    f = {};
+    f.vanished = true;
+    icons.setFaults(f);
+    QTcpSocket refused;
+    refused.connectToHost(host, port);
+    EXPECT_FALSE(refused.waitForConnected(3000));
+    EXPECT_EQ(refused.error(), QAbstractSocket::ConnectionRefusedError);
+
+    icons.setFaults({});
+    EXPECT_EQ(icons.port(), port);
+    EXPECT_EQ(httpGet(host, port, "/icons/png/light/radio.png").status, 200);
+    EXPECT_FALSE(icons.paths().isEmpty());
+    icons.clearPaths();
+    EXPECT_TRUE(icons.paths().isEmpty());
 }
 
 TEST(PlayerStart, RefusesBadAddressesMacsAndTakenPorts) {

@@ -31,6 +31,18 @@ struct Faults {
     int pictureDelayMs = 0;       // spread each picture's body over this time
     bool picturesMissing = false; // answer every picture with 404
     bool statusPageFails = false; // answer the status page with 500
+    // Answer the status page with 200 and a page broken off inside the friendly name, with
+    // bytes that are no UTF-8 and a NUL, and no "</td" after the name.
+    bool statusPageGarbled = false;
+    // Read picture requests and never answer them; the connection stays open until the
+    // client gives up (a host that is up but dead).
+    bool picturesUnanswered = false;
+
+    // The player is off the network: its control port and web server refuse connections,
+    // open control connections are dropped, and its SSDP responder is gone. Switching it back
+    // brings everything up again on the same ports. (Unlike the other knobs this one acts when
+    // it is set, not when the next request comes.)
+    bool vanished = false;
 
     // True when the request with this id and url is to be refused.
     bool refuses(std::string_view id, std::string_view url) const {

@@ -96,7 +96,9 @@ void HttpServer::respond(QTcpSocket* socket, const QByteArray& head) {
     const QByteArray method = h ? QByteArray::fromStdString(h->method) : QByteArray();
     const QByteArray path = h ? QByteArray::fromStdString(h->path) : QByteArray();
     const int status = reply.status;
-    if (reply.delayMs > 0) {
+    if (reply.unanswered) {
+        // Whatever else the client sends is read and thrown away.
+    } else if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, socket, [this, socket, reply] { send(socket, reply); });
     } else {
         send(socket, reply);

@@ -17,8 +17,9 @@ struct HttpReply {
     int status = 200;
     QByteArray contentType = QByteArrayLiteral("text/html; charset=utf-8");
     QByteArray body;
-    int delayMs = 0;   // wait before anything is sent
-    int trickleMs = 0; // send the head at once and the body in ten parts over this time
+    int delayMs = 0;         // wait before anything is sent
+    int trickleMs = 0;       // send the head at once and the body in ten parts over this time
+    bool unanswered = false; // send nothing; the connection stays until the client closes it
 };
 
 // A small web server: one GET per connection, answered with "Connection: close". Other

@@ -3,6 +3,8 @@
 #include "tools/player-sim/HttpServer.h"
 #include "tools/player-sim/Pictures.h"
 
+#include <QMetaObject>
+
 namespace zd::sim {
 
 IconServer::IconServer(QObject* parent) : QObject(parent) {}
@@ -46,6 +48,7 @@ bool IconServer::start(const QHostAddress& address, quint16 port) {
             reply.contentType = QByteArrayLiteral("image/png");
             reply.body = pictures_->skin(name);
             reply.trickleMs = f.pictureDelayMs;
+            reply.unanswered = f.picturesUnanswered;
             return reply;
         },
         this);
@@ -55,6 +58,7 @@ bool IconServer::start(const QHostAddress& address, quint16 port) {
         return false;
     }
     port_ = http_->port();
+    address_ = address;
     host_ = address.toString() + QLatin1Char(':') + QString::number(port_);
     connect(http_, &HttpServer::served, this,
             [this](const QByteArray&, const QByteArray& path, int status) {
@@ -74,8 +78,28 @@ void IconServer::stop() {
 }
 
 void IconServer::setFaults(const Faults& faults) {
+    bool presenceChanges = false;
+    {
+        std::lock_guard lock(mutex_);
+        presenceChanges = faults_.vanished != faults.vanished;
+        faults_ = faults;
+    }
+    if (!presenceChanges)
+        return;
+    QMetaObject::invokeMethod(this, [this, present = !faults.vanished] {
+        if (!http_)
+            return;
+        if (!present) {
+            http_->close();
+        } else if (!http_->listen(address_, port_)) {
+            qWarning("player-sim: the icon server cannot come back on its port");
+        }
+    });
+}
+
+void IconServer::clearPaths() {
     std::lock_guard lock(mutex_);
-    faults_ = faults;
+    paths_.clear();
 }
 
 QList<QByteArray> IconServer::paths() const {

@@ -33,9 +33,12 @@ public:
     QString host() const { return host_; }
     QString errorString() const { return error_; }
 
-    // Thread-safe. Only pictureDelayMs and picturesMissing apply here.
+    // Thread-safe. Only pictureDelayMs, picturesMissing, picturesUnanswered and vanished
+    // apply here; vanished stops listening (connections are refused) and switching it back
+    // listens again on the same port, in the server's own thread.
     void setFaults(const Faults& faults);
     QList<QByteArray> paths() const;
+    void clearPaths();
 
 Q_SIGNALS:
     void served(const QByteArray& path, int status);
@@ -47,6 +50,7 @@ private:
     Faults faults_;
     QList<QByteArray> paths_;
     std::atomic<quint16> port_{0};
+    QHostAddress address_;
     QString host_;
     QString error_;
 };

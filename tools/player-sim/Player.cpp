@@ -5,6 +5,7 @@
 #include "tools/player-sim/SsdpResponder.h"
 
 #include <QMetaObject>
+#include <utility>
 
 namespace zd::sim {
 
@@ -141,8 +142,34 @@ void Player::stop() {
 }
 
 void Player::setFaults(const Faults& faults) {
-    std::lock_guard lock(mutex_);
-    faults_ = faults;
+    bool presenceChanges = false;
+    {
+        std::lock_guard lock(mutex_);
+        presenceChanges = faults_.vanished != faults.vanished;
+        faults_ = faults;
+    }
+    if (presenceChanges) {
+        QMetaObject::invokeMethod(this,
+                                  [this, present = !faults.vanished] { setPresent(present); });
+    }
+}
+
+void Player::setPresent(bool present) {
+    if (!running_)
+        return;
+    if (!present) {
+        control_->close();
+        http_->close();
+        if (ssdp_)
+            ssdp_->stop();
+        return;
+    }
+    const QHostAddress address(q(config_.address));
+    const bool ok = control_->listen(address, controlPort_) && http_->listen(address, httpPort_) &&
+                    (!ssdp_ || ssdp_->start(QHostAddress(q(config_.ssdpAddress)), ssdpPort_));
+    if (!ok) {
+        qWarning("player-sim: %s cannot come back on its ports", config_.address.c_str());
+    }
 }
 
 Faults Player::faults() const {
@@ -164,9 +191,19 @@ QList<QByteArray> Player::requestLines() const {
     return lines;
 }
 
+QList<RecordedRequest> Player::takeRequests() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(requests_, {});
+}
+
 void Player::clearRequests() {
     std::lock_guard lock(mutex_);
     requests_.clear();
+    httpPaths_.clear();
+}
+
+void Player::clearHttpPaths() {
+    std::lock_guard lock(mutex_);
     httpPaths_.clear();
 }
 
@@ -218,8 +255,12 @@ HttpReply Player::route(const HttpHead& head) {
     HttpReply reply;
     if (path == QLatin1String("/home.fcgi")) {
         reply.status = f.statusPageFails ? 500 : 200;
-        reply.body =
-            f.statusPageFails ? QByteArrayLiteral("<html><body>Error</body></html>") : statusPage();
+        if (f.statusPageFails)
+            reply.body = QByteArrayLiteral("<html><body>Error</body></html>");
+        else if (f.statusPageGarbled)
+            reply.body = garbledStatusPage();
+        else
+            reply.body = statusPage();
         reply.contentType = config_.statusPageLatin1
                                 ? QByteArrayLiteral("text/html; charset=iso-8859-1")
                                 : QByteArrayLiteral("text/html; charset=utf-8");
@@ -249,7 +290,18 @@ HttpReply Player::route(const HttpHead& head) {
     reply.contentType = QByteArrayLiteral("image/png");
     reply.body = picture;
     reply.trickleMs = f.pictureDelayMs;
+    reply.unanswered = f.picturesUnanswered;
     return reply;
+}
+
+QByteArray Player::garbledStatusPage() const {
+    // Broken off three bytes into the name, then a lone lead byte, bytes that never occur in
+    // UTF-8, a NUL, and half a tag.
+    const QByteArray name = QByteArray::fromStdString(config_.name).left(3);
+    return QByteArrayLiteral("<!DOCTYPE html>\n<html><head><title>Nuvo Player</title></head>"
+                             "<body>\n<table>\n<tr><td>Friendly Name</td><td>") +
+           name + QByteArrayLiteral("\xC3\x28\xFF\xFE") + QByteArray(1, '\0') +
+           QByteArrayLiteral("<t");
 }
 
 QByteArray Player::statusPage() const {

@@ -69,13 +69,18 @@ public:
     // "http://ADDRESS:PORT"
     QString webBase() const;
 
-    // Thread-safe.
+    // Thread-safe. Switching `vanished` takes the player off the network or brings it back
+    // in the player's own thread: at once when called there, else when its loop runs next.
     void setFaults(const Faults& faults);
     Faults faults() const;
     QList<RecordedRequest> requests() const;
     QList<QByteArray> requestLines() const;
-    void clearRequests();
+    // The requests received so far, which are then forgotten: a long run takes them in
+    // batches without losing one and without the record growing.
+    QList<RecordedRequest> takeRequests();
+    void clearRequests();                // requests and web paths
     QList<QByteArray> httpPaths() const; // every web request's path, in order
+    void clearHttpPaths();
     ModelState state() const;
     int controlConnections() const { return connections_; } // accepted so far
     int searchesAnswered() const { return searches_; }
@@ -96,8 +101,12 @@ Q_SIGNALS:
 
 private:
     std::vector<std::string> onRequest(const QByteArray& line, bool crlf, int connection);
+    // Off the network (listening stopped, control connections dropped) or back on the same
+    // ports.
+    void setPresent(bool present);
     HttpReply route(const HttpHead& head);
     QByteArray statusPage() const;
+    QByteArray garbledStatusPage() const;
     QByteArray description() const;
 
     PlayerConfig config_;

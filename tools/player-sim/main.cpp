@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     opt("picture-delay", "Spread each picture over this many ms.", "MS");
     opt("missing-pictures", "Answer every picture with 404.");
     opt("failing-status-page", "Answer the status page with 500.");
+    opt("garbled-status-page", "Send a status page broken off inside the friendly name.");
+    opt("unanswered-pictures", "Read picture requests and never answer them.");
     opt("log-requests", "Print every request line as it arrives.");
     opt("demo-house", "Run the three players of the demo house and the vendor icon server on "
                       "127.0.0.2-4 and 127.0.0.1, and print the network profile to use.");
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
     faults.pictureDelayMs = number(p, QStringLiteral("picture-delay"), 600000).value_or(0);
     faults.picturesMissing = p.isSet(QStringLiteral("missing-pictures"));
     faults.statusPageFails = p.isSet(QStringLiteral("failing-status-page"));
+    faults.statusPageGarbled = p.isSet(QStringLiteral("garbled-status-page"));
+    faults.picturesUnanswered = p.isSet(QStringLiteral("unanswered-pictures"));
     const int entries = number(p, QStringLiteral("entries"), 1000000).value_or(0);
     const bool logRequests = p.isSet(QStringLiteral("log-requests"));
 
