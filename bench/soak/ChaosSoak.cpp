@@ -2,6 +2,8 @@
 
 #include "app/ActivityIndicator.h"
 #include "app/Application.h"
+#include "app/PlayerController.h"
+#include "app/SleepController.h"
 #include "app/MainForm.h"
 #include "app/PictureBox.h"
 #include "app/TrackBar.h"
@@ -382,10 +384,11 @@ void Soak::dragVolume(double a, double b) {
 
 bool Soak::sleepNow() {
     // The countdown running out: its tick, as often as the seconds left.
-    for (int i = 0; i < 1000000 && form_->SleepTimer->isActive(); ++i) {
-        form_->SleepTimerTimer(form_->SleepTimer);
+    zd::SleepController& sleep = app_->Player().sleep();
+    for (int i = 0; i < 1000000 && sleep.SleepTimer().isActive(); ++i) {
+        sleep.SleepTimerTimer();
     }
-    return !form_->SleepTimer->isActive();
+    return !sleep.SleepTimer().isActive();
 }
 
 bool Soak::perform(Kind kind, double a, double b) {
@@ -445,13 +448,13 @@ bool Soak::perform(Kind kind, double a, double b) {
     case Kind::Reload:
         return clickCentre(form_->btnReload);
     case Kind::SleepTick:
-        if (!form_->SleepTimer->isActive()) {
+        if (!app_->Player().sleep().SleepTimer().isActive()) {
             return false;
         }
-        form_->SleepTimerTimer(form_->SleepTimer);
+        app_->Player().sleep().SleepTimerTimer();
         return true;
     case Kind::Sleep:
-        return form_->SleepTimer->isActive() && sleepNow();
+        return app_->Player().sleep().SleepTimer().isActive() && sleepNow();
     case Kind::Dismiss:
         return a < 0.5 ? clickCentre(form_->Image18) || clickCentre(form_->AniIndicator1)
                        : clickCentre(form_->AniIndicator1) || clickCentre(form_->Image18);
