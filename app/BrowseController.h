@@ -5,9 +5,11 @@
 // cdsTopLevel and cdsNiv1 and onto the level state, and handles the source buttons and the
 // item list's clicks.
 
+#include "browse/SkinIcons.h"
 #include "control/AnswerRouter.h"
 
 #include <QObject>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,8 @@ public:
 
     ControlClient& control() { return *control_; }
     IconLoader& icons() { return *icons_; }
+    // The source buttons show the program's own picture of the top level's "skin:" icons.
+    void setSkinIcons(SkinIcons skins) { skins_ = std::move(skins); }
 
     // One request line to the chosen zone (SelZoneIP); the answer poll runs afterwards.
     void SendRequest(std::string_view request);
@@ -78,6 +82,7 @@ private:
     ds::Table* niv1_ = nullptr;
     ControlClient* control_;
     IconLoader* icons_;
+    std::optional<SkinIcons> skins_;
 };
 
 } // namespace zd

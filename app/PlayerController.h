@@ -21,6 +21,7 @@ class ControlClient;
 class CoverFetcher;
 class IconLoader;
 class ItemListModel;
+class ManualPlayerActions;
 class NowPlayingController;
 class PlayerDiscovery;
 class SleepController;
@@ -55,6 +56,8 @@ public:
     BrowseController& browse() { return *browse_; }
     NowPlayingController& nowPlaying() { return *nowPlaying_; }
     SleepController& sleep() { return *sleep_; }
+    // "Player toevoegen..." and "Player verwijderen".
+    ManualPlayerActions& manualPlayers() { return *manualPlayers_; }
 
     // Shortcuts into the parts.
     ControlClient& control();
@@ -80,6 +83,7 @@ private:
     BrowseController* browse_;
     NowPlayingController* nowPlaying_;
     ZonesController* zones_;
+    ManualPlayerActions* manualPlayers_;
 };
 
 } // namespace zd

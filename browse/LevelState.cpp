@@ -44,6 +44,11 @@ void LevelState::setSourceBarEnabled(bool on) {
     setSources(on, sources_);
 }
 
+void LevelState::setSourceIcons(const std::array<QImage, 4>& icons) {
+    sourceIcons_ = icons;
+    Q_EMIT sourceIconsChanged();
+}
+
 QStringList LevelState::showRows(const std::vector<BrowseRow>& rows) {
     std::vector<ItemEntry> entries;
     entries.reserve(rows.size());

@@ -8,9 +8,11 @@
 #include "browse/BrowseCutter.h"
 #include "browse/ItemListModel.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 namespace zd {
@@ -50,6 +52,10 @@ public:
     bool lineIn() const { return sources_.lineIn; }
     void setSources(bool barEnabled, SourceButtons sources);
     void setSourceBarEnabled(bool on);
+    // The pictures of the four source buttons (library, TuneIn, Bluetooth, line in), drawn
+    // from the top level's "skin:" icons; a null picture keeps the button's own artwork.
+    const QImage& sourceIcon(int button) const { return sourceIcons_[button]; }
+    void setSourceIcons(const std::array<QImage, 4>& icons);
 
     // Replaces the entries with `rows`, as the item list shows them: a header/footer row
     // with its Title alone and not selectable, any other row "Title - Subtitle". Emits
@@ -62,6 +68,7 @@ Q_SIGNALS:
     void libItemsChanged(bool on);
     void levelChanged();
     void sourcesChanged();
+    void sourceIconsChanged();
     void rowsReplaced();
 
 private:
@@ -73,6 +80,7 @@ private:
     // a top level decides the buttons.
     bool sourceBarEnabled_ = true;
     SourceButtons sources_{true, true, true, true};
+    std::array<QImage, 4> sourceIcons_;
 };
 
 } // namespace zd
