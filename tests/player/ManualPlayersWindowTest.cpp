@@ -201,7 +201,7 @@ TEST_F(ManualPlayersWindow, BuiltInPicturesWithNoIconHost) {
         [&] {
             const auto& m = player->items();
             return m.rowCount() >= 3 &&
-                   m.data(m.index(0), Qt::DisplayRole) == QStringLiteral("Artists");
+                   m.data(m.index(0), Qt::DisplayRole) == QStringLiteral("Artists - ");
         },
         kWaitMs));
     const auto& items = player->items();
@@ -223,7 +223,7 @@ TEST_F(ManualPlayersWindow, BuiltInPicturesWithNoIconHost) {
     // A radio station's skin: cover: drawn, no fetch and no watchdog.
     QSignalSpy coverEnded(player, &zd::PlayerController::coverFetchEnded);
     QTest::mouseClick(form->btnTuneIn, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return items.rowCount() > 2; }, kWaitMs));
+    ASSERT_TRUE(waitForList(10, QStringLiteral("Local Radio")));
     clickItem(2);
     ASSERT_TRUE(coverEnded.count() > 0 || coverEnded.wait(kWaitMs));
     EXPECT_TRUE(coverEnded.at(0).at(0).toBool());
