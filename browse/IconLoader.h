@@ -36,8 +36,8 @@ public:
 
     // "skin:" icons (as sent, or as the skin rewrite made them) with a picture of the
     // program's own, or the neutral one, are drawn instead of fetched; others go to the icon
-    // host as before. Without this, every icon is fetched.
-    void setSkinIcons(SkinIcons skins) { skins_ = std::move(skins); }
+    // host as before. Without this (or with nullopt), every icon is fetched.
+    void setSkinIcons(std::optional<SkinIcons> skins) { skins_ = std::move(skins); }
 
     // Starts loading for a new build: entry i gets the picture at urls[i] (addresses that
     // are not fetchable are skipped). An address used by several entries is fetched once.
