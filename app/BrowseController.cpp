@@ -13,6 +13,7 @@
 #include "platform/dataset/Table.h"
 #include "platform/text/FilterLiteral.h"
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -22,6 +23,9 @@ namespace zd {
 namespace {
 
 namespace rq = RequestCatalogue;
+
+// The source buttons show their picture at 30 wide; drawn larger for sharp scaling.
+constexpr int kSourceIconSize = 64;
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -100,13 +104,35 @@ void BrowseController::LoadTopLevel() {
         top.setFiltered(true);
         return top.recordCount() > 0;
     };
+    // A source's picture: its top-level row's "skin:" icon when the program has a drawing.
+    std::array<QImage, 4> pictures;
+    const auto pictureOf = [&](QImage& picture) {
+        if (!skins_) {
+            return;
+        }
+        top.first();
+        const SkinIcon icon =
+            skins_->resolve(QString::fromStdString(top.fieldByName("Icon").asString()));
+        if (icon.source == SkinIcon::Source::BuiltIn) {
+            picture = SkinIcons::render(icon.resource, QSize(kSourceIconSize, kSourceIconSize));
+        }
+    };
     SourceButtons sources;
-    sources.library = matches(kLibraryPattern);
-    sources.tuneIn = matches(kTuneInPattern);
-    sources.bluetooth = matches(kBluetoothPattern);
-    sources.lineIn = matches(kLineInPattern);
+    const std::array<std::pair<bool*, std::string_view>, 4> buttons{{
+        {&sources.library, kLibraryPattern},
+        {&sources.tuneIn, kTuneInPattern},
+        {&sources.bluetooth, kBluetoothPattern},
+        {&sources.lineIn, kLineInPattern},
+    }};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        *buttons[i].first = matches(buttons[i].second);
+        if (*buttons[i].first) {
+            pictureOf(pictures[i]);
+        }
+    }
     top.setFiltered(false);
     states_.level.setSources(true, sources);
+    states_.level.setSourceIcons(pictures);
 }
 
 void BrowseController::LoadLibraryLevel() {

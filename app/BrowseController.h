@@ -7,6 +7,7 @@
 
 #include "browse/BrowseCutter.h"
 #include "browse/BrowseRoad.h"
+#include "browse/SkinIcons.h"
 #include "control/AnswerRouter.h"
 
 #include <QObject>
@@ -49,6 +50,8 @@ public:
 
     ControlClient& control() { return *control_; }
     IconLoader& icons() { return *icons_; }
+    // The source buttons show the program's own picture of the top level's "skin:" icons.
+    void setSkinIcons(SkinIcons skins) { skins_ = std::move(skins); }
 
     // One request line to the chosen zone (SelZoneIP); the answer poll runs afterwards.
     void SendRequest(std::string_view request);
@@ -92,6 +95,7 @@ private:
     ControlClient* control_;
     IconLoader* icons_;
     BrowseRoad road_;
+    std::optional<SkinIcons> skins_;
 };
 
 } // namespace zd

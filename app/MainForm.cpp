@@ -160,6 +160,11 @@ void TMainForm::buildMenu() {
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     mBestand = MainMenu1->addMenu(QStringLiteral("Bestand"));
     mBestand->setObjectName(QStringLiteral("mBestand"));
+    mPlayerToevoegen = mBestand->addAction(QStringLiteral("Player toevoegen..."));
+    mPlayerToevoegen->setObjectName(QStringLiteral("mPlayerToevoegen"));
+    mPlayerVerwijderen = mBestand->addAction(QStringLiteral("Player verwijderen"));
+    mPlayerVerwijderen->setObjectName(QStringLiteral("mPlayerVerwijderen"));
+    mBestand->addSeparator();
     mAfsluiten = mBestand->addAction(QStringLiteral("Afsluiten"));
     mAfsluiten->setObjectName(QStringLiteral("mAfsluiten"));
     MenuItem2 = MainMenu1->addMenu(QStringLiteral("Help"));
@@ -378,6 +383,10 @@ void TMainForm::buildOverlay() {
 void TMainForm::connectHandlers() {
     connect(mAfsluiten, &QAction::triggered, this, [this] { mAfsluitenClick(mAfsluiten); });
     connect(mAbout, &QAction::triggered, this, [this] { mAboutClick(mAbout); });
+    connect(mPlayerToevoegen, &QAction::triggered, this,
+            [this] { mPlayerToevoegenClick(mPlayerToevoegen); });
+    connect(mPlayerVerwijderen, &QAction::triggered, this,
+            [this] { mPlayerVerwijderenClick(mPlayerVerwijderen); });
     connect(loUpdate, &ClickArea::clicked, this, [this] { loUpdateClick(loUpdate); });
     connect(imgHelp, &ClickArea::clicked, this, [this] { imgHelpClick(imgHelp); });
     connect(btnReload, &QPushButton::clicked, this, [this] { btnReloadClick(btnReload); });
@@ -492,6 +501,14 @@ void TMainForm::mAfsluitenClick(QObject*) {
 
 void TMainForm::mAboutClick(QObject*) {
     guarded([this] { callHook(hooks_.showAbout); });
+}
+
+void TMainForm::mPlayerToevoegenClick(QObject*) {
+    guarded([this] { callHook(hooks_.addPlayer); });
+}
+
+void TMainForm::mPlayerVerwijderenClick(QObject*) {
+    guarded([this] { callHook(hooks_.removePlayer); });
 }
 
 void TMainForm::loUpdateClick(QObject*) {
@@ -727,6 +744,8 @@ void TMainForm::bindStates() {
     ZoneList& zones = states_.zones;
     connect(&zones, &ZoneList::zoneAdded, this, &TMainForm::addZoneEntry);
     connect(&zones, &ZoneList::cleared, this, &TMainForm::removeZoneEntries);
+    connect(&zones, &ZoneList::zoneRemoved, this,
+            [this](int index) { delete lbZones->takeItem(index); });
     connect(&zones, &ZoneList::selectionChanged, this, [this] {
         const int row = states_.zones.selected();
         if (row >= 0 && lbZones->currentRow() != row) {
@@ -744,6 +763,14 @@ void TMainForm::bindStates() {
         btnLineIn->setEnabled(l.lineIn());
     };
     connect(&level, &LevelState::sourcesChanged, this, showSources);
+    connect(&level, &LevelState::sourceIconsChanged, this, [this] {
+        PictureBox* const pictures[] = {imgLibrary, imgTuneIn, imgBluetooth, imgLineIn};
+        for (int i = 0; i < 4; ++i) {
+            if (!states_.level.sourceIcon(i).isNull()) {
+                pictures[i]->setImage(states_.level.sourceIcon(i));
+            }
+        }
+    });
     connect(&level, &LevelState::rowsReplaced, lbChannels, &QListView::scrollToTop);
 
     NowPlayingState& playing = states_.nowPlaying;

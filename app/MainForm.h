@@ -62,6 +62,8 @@ public:
     // --- menu ---
     QMenuBar* MainMenu1 = nullptr;
     QMenu* mBestand = nullptr;
+    QAction* mPlayerToevoegen = nullptr;
+    QAction* mPlayerVerwijderen = nullptr;
     QAction* mAfsluiten = nullptr;
     QMenu* MenuItem2 = nullptr;
     QAction* mAbout = nullptr;
@@ -152,6 +154,8 @@ public Q_SLOTS:
     // --- menu, top bar and overlay ---
     void mAfsluitenClick(QObject* Sender);
     void mAboutClick(QObject* Sender);
+    void mPlayerToevoegenClick(QObject* Sender);
+    void mPlayerVerwijderenClick(QObject* Sender);
     void loUpdateClick(QObject* Sender);
     void imgHelpClick(QObject* Sender);
     void btnReloadClick(QObject* Sender);

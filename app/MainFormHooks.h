@@ -54,6 +54,8 @@ struct MainFormHooks {
     // --- menu and top bar ---
     std::function<void()> showAbout = [] {};       // the About box, modally
     std::function<void()> showUpdateCheck = [] {}; // the update-check window, modally
+    std::function<void()> addPlayer = [] {};       // "Player toevoegen...": ask, check, save
+    std::function<void()> removePlayer = [] {};    // "Player verwijderen": pick one set by hand
     std::function<void(const QUrl&)> openUrl = openUrlWithDesktop;
     std::function<void(const QString&)> reportError = showErrorBox;
 

@@ -61,9 +61,30 @@ void NowPlayingController::ShowNowPlaying(std::string_view NowPlOriginal) {
     state_.setImgUrl(fromUtf8(info.ImgUrl));
     if (startCoverFetch(info.ImgUrl, lastImgUrl_)) {
         state_.setLastImgUrl(state_.ImgUrl());
+        if (skins_) {
+            const SkinIcon icon = skins_->resolve(state_.ImgUrl());
+            if (icon.source == SkinIcon::Source::BuiltIn ||
+                icon.source == SkinIcon::Source::Neutral) {
+                showBuiltInCover(icon.resource);
+                return;
+            }
+        }
         cover_->start(QUrl(state_.ImgUrl()));
         watchdog_.start();
     }
+}
+
+// Drawn here, so nothing is fetched and no watchdog runs; a fetch of an earlier cover still
+// running is dropped (the newest cover is the one that plays). Ends as a finished fetch does.
+void NowPlayingController::showBuiltInCover(const QString& resource) {
+    cover_->abort();
+    watchdog_.stop();
+    const QImage picture = SkinIcons::render(resource, kCoverSize / 2);
+    if (!picture.isNull()) {
+        state_.setCover(picture);
+    }
+    screen_.hideWaiting();
+    Q_EMIT coverFetchEnded(!picture.isNull());
 }
 
 void NowPlayingController::coverFinished(const QImage& picture) {

@@ -4,9 +4,12 @@
 // the now-playing state, fetches the cover under its 2000 ms watchdog (TimerNowPlaying, owned
 // and driven only here), and sends the transport, mute and volume requests.
 
+#include "browse/SkinIcons.h"
+
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +37,10 @@ public:
 
     QTimer& TimerNowPlaying() { return watchdog_; }
     CoverFetcher& cover() { return *cover_; }
+    // A "skin:" cover with a picture of the program's own (or the neutral one) is drawn at
+    // once, without fetch and watchdog; others are fetched as any cover. Without this, every
+    // cover is fetched.
+    void setSkinIcons(SkinIcons skins) { skins_ = std::move(skins); }
 
     // QueryInfo, then RequestVolume.
     void RequestNowPlaying();
@@ -66,6 +73,7 @@ Q_SIGNALS:
 
 private:
     void coverFinished(const QImage& picture);
+    void showBuiltInCover(const QString& resource);
 
     NowPlayingState& state_;
     ScreenState& screen_;
@@ -74,6 +82,7 @@ private:
     std::string iconBase_;
     std::string lastImgUrl_;
     CoverFetcher* cover_;
+    std::optional<SkinIcons> skins_;
     QTimer watchdog_;
 };
 

@@ -3,9 +3,11 @@
 #include "app/BrowseController.h"
 #include "app/FavoritesController.h"
 #include "app/MainForm.h"
+#include "app/ManualPlayerActions.h"
 #include "app/NowPlayingController.h"
 #include "app/PlayerStates.h"
 #include "app/SleepController.h"
+#include "app/SleepSetting.h"
 #include "app/ZonesController.h"
 #include "browse/IconLoader.h"
 #include "control/ControlClient.h"
@@ -29,13 +31,19 @@ PlayerController::PlayerController(TMainForm& form, PlayerStates& states, ds::Ta
           states.nowPlaying, states.screen, *sleep_, *network_,
           [this](std::string_view request) { browse_->SendRequest(request); },
           profile.vendorIconBase(), this)),
-      zones_(new ZonesController(states, players, favorites, profile, *browse_, *nowPlaying_,
-                                 *sleep_, this)),
+      zones_(new ZonesController(states, players, favorites, profile, form.programFolder(),
+                                 *browse_, *nowPlaying_, *sleep_, this)),
       favorites_(new FavoritesController(states, *browse_,
-                                         form.programFolder() / Favorites::FileName, this)) {
+                                         form.programFolder() / Favorites::FileName, this)),
+      manualPlayers_(new ManualPlayerActions(states, *zones_, profile,
+                                             form.programFolder() / kSettingsFileName, this)) {
     // Pictures come from the players and the vendor's icon server, never through a proxy.
     network_->setProxy(QNetworkProxy::NoProxy);
     browse_->setNowPlaying(*nowPlaying_);
+    // "skin:" pictures of the program's own need no icon host.
+    browse_->icons().setSkinIcons(SkinIcons(profile));
+    nowPlaying_->setSkinIcons(SkinIcons(profile));
+    browse_->setSkinIcons(SkinIcons(profile));
     connect(nowPlaying_, &NowPlayingController::coverFetchEnded, this,
             &PlayerController::coverFetchEnded);
     installHooks(form);
@@ -82,6 +90,8 @@ void PlayerController::installHooks(TMainForm& form) {
     h.stopCoverWorker = [this] { cover().abort(); };
     h.releaseIconClient = [this] { icons().clear(); };
     h.stopListener = [this] { discovery().Stop(); };
+    h.addPlayer = [this, &form] { manualPlayers_->addPlayer(&form); };
+    h.removePlayer = [this, &form] { manualPlayers_->removePlayer(&form); };
     h.lbZonesItemClick = [this](int row) { zones_->lbZonesItemClick(row); };
     h.lbChannelsItemClick = [this](int row) { browse_->lbChannelsItemClick(row); };
     h.btnLibraryClick = [this] { browse_->btnLibraryClick(); };

@@ -22,6 +22,7 @@ class CoverFetcher;
 class FavoritesController;
 class IconLoader;
 class ItemListModel;
+class ManualPlayerActions;
 class NowPlayingController;
 class PlayerDiscovery;
 class SleepController;
@@ -57,6 +58,8 @@ public:
     NowPlayingController& nowPlaying() { return *nowPlaying_; }
     SleepController& sleep() { return *sleep_; }
     FavoritesController& favorites() { return *favorites_; }
+    // "Player toevoegen..." and "Player verwijderen".
+    ManualPlayerActions& manualPlayers() { return *manualPlayers_; }
 
     // Shortcuts into the parts.
     ControlClient& control();
@@ -83,6 +86,7 @@ private:
     NowPlayingController* nowPlaying_;
     ZonesController* zones_;
     FavoritesController* favorites_;
+    ManualPlayerActions* manualPlayers_;
 };
 
 } // namespace zd

@@ -4,6 +4,7 @@
 #include "app/NowPlayingController.h"
 #include "app/PlayerStates.h"
 #include "app/SleepController.h"
+#include "app/SleepSetting.h"
 #include "control/ControlClient.h"
 #include "control/RequestCatalogue.h"
 #include "discovery/PlayerDiscovery.h"
@@ -15,11 +16,12 @@
 namespace zd {
 
 ZonesController::ZonesController(PlayerStates& states, ds::Table& players, ds::Table& favorites,
-                                 const NetworkProfile& profile, BrowseController& browse,
-                                 NowPlayingController& nowPlaying, SleepController& sleep,
-                                 QObject* parent)
+                                 const NetworkProfile& profile, std::filesystem::path programFolder,
+                                 BrowseController& browse, NowPlayingController& nowPlaying,
+                                 SleepController& sleep, QObject* parent)
     : QObject(parent), states_(states), players_(players), favorites_(favorites), browse_(browse),
       nowPlaying_(nowPlaying), sleep_(sleep), discovery_(new PlayerDiscovery(profile, this)) {
+    discovery_->setManualPlayersFile(programFolder / kSettingsFileName);
     connect(discovery_, &PlayerDiscovery::playerFound, this, &ZonesController::addZone);
 }
 
@@ -29,6 +31,11 @@ void ZonesController::SearchPlayers() {
 
 void ZonesController::addZone(const QString& ip, const QString& mac, const QString& friendlyName) {
     states_.zones.append(ip, mac, friendlyName);
+    if (mac.isEmpty()) {
+        states_.screen.hideWaiting();
+        states_.screen.setZonesShown(true);
+        return;
+    }
     try {
         StorePlayer(players_, favorites_, mac.toStdString(), ip.toStdString(),
                     friendlyName.toStdString());
@@ -37,6 +44,10 @@ void ZonesController::addZone(const QString& ip, const QString& mac, const QStri
         // The zone stays listed; the overlay stays until dismissed.
     }
     states_.screen.setZonesShown(true);
+}
+
+void ZonesController::removeZone(const QString& ip) {
+    states_.zones.remove(states_.zones.IPList().indexOf(ip));
 }
 
 void ZonesController::lbZonesItemClick(int row) {

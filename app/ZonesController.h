@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <filesystem>
 
 namespace zd {
 
@@ -23,12 +24,13 @@ class Table;
 class ZonesController : public QObject {
     Q_OBJECT
 public:
-    // `players` and `favorites` are the player store tables. Everything handed in must
+    // `players` and `favorites` are the player store tables; `programFolder` holds
+    // "mrvNuvo.ini", whose [Players] every search lists too. Everything handed in must
     // outlive the controller.
     ZonesController(PlayerStates& states, ds::Table& players, ds::Table& favorites,
-                    const NetworkProfile& profile, BrowseController& browse,
-                    NowPlayingController& nowPlaying, SleepController& sleep,
-                    QObject* parent = nullptr);
+                    const NetworkProfile& profile, std::filesystem::path programFolder,
+                    BrowseController& browse, NowPlayingController& nowPlaying,
+                    SleepController& sleep, QObject* parent = nullptr);
 
     PlayerDiscovery& discovery() { return *discovery_; }
 
@@ -36,8 +38,10 @@ public:
     // Throws std::runtime_error when it cannot (the window reports it).
     void SearchPlayers();
     // A discovery answer whose name lookup succeeded: the zone joins the three lists and the
-    // player store.
+    // player store. A player set by hand (empty MAC) has no store row: nothing keys on it.
     void addZone(const QString& ip, const QString& mac, const QString& friendlyName);
+    // A player removed by hand: its entry at `ip` leaves the zone list (nothing when none).
+    void removeZone(const QString& ip);
     // A click on zone list entry `row`: the zone's top level and what it plays are asked for.
     void lbZonesItemClick(int row);
 

@@ -17,8 +17,23 @@ bool IconLoader::fetchable(const QString& url) {
 
 void IconLoader::load(const QStringList& urls) {
     clear();
+    QHash<QString, QList<int>> rowsByResource;
+    QStringList resources; // first-use order
     for (int row = 0; row < urls.size(); ++row) {
-        const QString& url = urls[row];
+        QString url = urls[row];
+        if (skins_) {
+            const SkinIcon icon = skins_->resolve(url);
+            if (icon.source == SkinIcon::Source::BuiltIn ||
+                icon.source == SkinIcon::Source::Neutral) {
+                auto& rows = rowsByResource[icon.resource];
+                if (rows.isEmpty()) {
+                    resources.append(icon.resource);
+                }
+                rows.push_back(row);
+                continue;
+            }
+            url = icon.url;
+        }
         if (!fetchable(url)) {
             continue;
         }
@@ -27,6 +42,12 @@ void IconLoader::load(const QStringList& urls) {
             queue_.push_back(url);
         }
         rows.push_back(row);
+    }
+    for (const QString& resource : resources) {
+        const QImage icon = SkinIcons::render(resource, iconSize_);
+        if (!icon.isNull()) {
+            Q_EMIT iconLoaded(rowsByResource.value(resource), icon);
+        }
     }
     pump();
     if (!busy()) {

@@ -5,6 +5,7 @@
 // everything still loading for the old one.
 
 #include "browse/PictureFetch.h"
+#include "browse/SkinIcons.h"
 
 #include <QHash>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -32,9 +34,15 @@ public:
     // Whether an icon address is fetched at all: http:// and https:// addresses.
     static bool fetchable(const QString& url);
 
+    // "skin:" icons (as sent, or as the skin rewrite made them) with a picture of the
+    // program's own, or the neutral one, are drawn instead of fetched; others go to the icon
+    // host as before. Without this (or with nullopt), every icon is fetched.
+    void setSkinIcons(std::optional<SkinIcons> skins) { skins_ = std::move(skins); }
+
     // Starts loading for a new build: entry i gets the picture at urls[i] (addresses that
     // are not fetchable are skipped). An address used by several entries is fetched once.
-    // Whatever the previous build still had loading is dropped.
+    // Built-in pictures are delivered (iconLoaded) before this returns. Whatever the previous
+    // build still had loading is dropped.
     void load(const QStringList& urls);
     // Drops everything still loading or waiting.
     void clear();
@@ -63,6 +71,7 @@ private:
     QHash<QString, QList<int>> rowsByUrl_;
     std::deque<QString> queue_;
     std::vector<PictureFetch*> running_;
+    std::optional<SkinIcons> skins_;
 };
 
 } // namespace zd

@@ -52,6 +52,11 @@ void LevelState::setCanGoBack(bool on) {
     Q_EMIT canGoBackChanged(on);
 }
 
+void LevelState::setSourceIcons(const std::array<QImage, 4>& icons) {
+    sourceIcons_ = icons;
+    Q_EMIT sourceIconsChanged();
+}
+
 QStringList LevelState::showRows(const std::vector<BrowseRow>& rows) {
     std::vector<ItemEntry> entries;
     entries.reserve(rows.size());

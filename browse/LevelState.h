@@ -8,9 +8,11 @@
 #include "browse/BrowseCutter.h"
 #include "browse/ItemListModel.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <vector>
 
 namespace zd {
@@ -51,6 +53,10 @@ public:
     bool lineIn() const { return sources_.lineIn; }
     void setSources(bool barEnabled, SourceButtons sources);
     void setSourceBarEnabled(bool on);
+    // The pictures of the four source buttons (library, TuneIn, Bluetooth, line in), drawn
+    // from the top level's "skin:" icons; a null picture keeps the button's own artwork.
+    const QImage& sourceIcon(int button) const { return sourceIcons_[button]; }
+    void setSourceIcons(const std::array<QImage, 4>& icons);
 
     // A back step is possible: the level shown is below its source's top level.
     bool canGoBack() const { return canGoBack_; }
@@ -67,6 +73,7 @@ Q_SIGNALS:
     void libItemsChanged(bool on);
     void levelChanged();
     void sourcesChanged();
+    void sourceIconsChanged();
     void rowsReplaced();
     void canGoBackChanged(bool on);
 
@@ -80,6 +87,7 @@ private:
     bool sourceBarEnabled_ = true;
     SourceButtons sources_{true, true, true, true};
     bool canGoBack_ = false;
+    std::array<QImage, 4> sourceIcons_;
 };
 
 } // namespace zd

@@ -26,6 +26,26 @@ void ZoneList::clear() {
     }
 }
 
+void ZoneList::remove(int index) {
+    if (index < 0 || index >= count()) {
+        return;
+    }
+    ips_.removeAt(index);
+    macs_.removeAt(index);
+    names_.removeAt(index);
+    const int wasSelected = selected_;
+    if (selected_ == index) {
+        selected_ = -1;
+    } else if (selected_ > index) {
+        --selected_;
+    }
+    Q_EMIT zoneRemoved(index);
+    Q_EMIT zonesChanged();
+    if (selected_ != wasSelected) {
+        Q_EMIT selectionChanged();
+    }
+}
+
 void ZoneList::select(int index) {
     selected_ = index >= 0 && index < count() ? index : -1;
     selZoneIP_ = ips_.value(selected_);

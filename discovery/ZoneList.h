@@ -38,11 +38,16 @@ public:
     // Empties all three lists and the choice; cleared(), then zonesChanged(). Harmless when
     // already empty (no signal then).
     void clear();
+    // Takes entry `index` out of all three lists (out of range: nothing); zoneRemoved(index),
+    // then zonesChanged(). A choice of that entry ends (SelZoneIP stays, as after clear());
+    // a choice of a later entry moves up with it.
+    void remove(int index);
     // Chooses entry `index` (out of range: no zone, SelZoneIP empty); selectionChanged().
     void select(int index);
 
 Q_SIGNALS:
     void zoneAdded(int index);
+    void zoneRemoved(int index);
     void cleared();
     void zonesChanged();
     void selectionChanged();

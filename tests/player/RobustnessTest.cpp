@@ -123,6 +123,8 @@ TEST_F(Robustness, UnreachableIconHostLeavesOnlyThoseEntriesWithoutPicture) {
     profile.vendorIconHost = icons.host(); // the library level's "skin:" icons go there
     startProgram();
     player->icons().setTimeLimit(300);
+    // Every skin: name goes to the host here, as the names the program has no picture for do.
+    player->icons().setSkinIcons(std::nullopt);
     showAndListZones();
     chooseZone();
 

@@ -139,5 +139,38 @@ int main(int argc, char** argv) {
         !QTest::qWaitFor([&] { return !player.icons().busy(); }, 10000)) {
         return fail("no artist");
     }
-    return save(form, out.filePath(QStringLiteral("back.png"))) ? 0 : 1;
+    if (!save(form, out.filePath(QStringLiteral("back.png")))) {
+        return 1;
+    }
+
+    // The Studeerkamer names its icons by skin: the program's own pictures, which need no
+    // icon host, for the sources, the Library level and a radio cover.
+    form.SearchPlayers();
+    if (!QTest::qWaitFor([&] { return form.lbZones->count() == 3; }, 10000)) {
+        return fail("no zones again");
+    }
+    zone = form.lbZones->findItems(QStringLiteral("Studeerkamer"), Qt::MatchExactly).value(0);
+    QTest::mouseClick(form.lbZones->viewport(), Qt::LeftButton, {},
+                      form.lbZones->visualItemRect(zone).center());
+    if (!QTest::qWaitFor([&] { return form.btnLibrary->isEnabled(); }, 10000)) {
+        return fail("no sources in the Studeerkamer");
+    }
+    QTest::mouseClick(form.btnLibrary, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return player.items().rowCount() >= 3; }, 10000)) {
+        return fail("no library level");
+    }
+    if (!save(form, out.filePath(QStringLiteral("library-builtin-icons.png")))) {
+        return 1;
+    }
+    QTest::mouseClick(form.btnTuneIn, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return player.items().rowCount() == 10; }, 10000)) {
+        return fail("no stations in the Studeerkamer");
+    }
+    QSignalSpy radio(&player, &zd::PlayerController::coverFetchEnded);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(2, 0)).center());
+    if (!(radio.count() > 0 || radio.wait(10000))) {
+        return fail("no radio cover");
+    }
+    return save(form, out.filePath(QStringLiteral("radio-builtin-cover.png"))) ? 0 : 1;
 }

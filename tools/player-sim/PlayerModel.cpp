@@ -617,7 +617,9 @@ std::optional<NowPlaying> PlayerModel::playable(std::string_view url) const {
         if (*s < static_cast<int>(kStations.size())) {
             n.title = kStations[static_cast<std::size_t>(*s)].name;
             n.subtitle = kStations[static_cast<std::size_t>(*s)].tagline;
-            n.icon = art("cover", "station-" + std::to_string(*s));
+            // Firmware that names its icons by skin shows the radio picture for a station.
+            n.icon = options_.skinIcons ? std::string("skin:radio")
+                                        : art("cover", "station-" + std::to_string(*s));
         } else {
             n.title = "Station " + std::to_string(*s + 1);
             n.subtitle = "Live";
