@@ -226,6 +226,11 @@ std::optional<BrowseRow> BrowseController::levelRow(int index) const {
 }
 
 void BrowseController::lbChannelsItemClick(int index) {
+    // A late answer may show a level after a new search emptied the zone choice; its entries
+    // belong to no chosen zone, and a context request would go out without a member id.
+    if (states_.zones.selected() < 0) {
+        return;
+    }
     if (const std::optional<BrowseRow> row = levelRow(index)) {
         ds::Table& level = *niv1_;
         const ItemClick click = itemClick(*row, index, states_.level.LibItems(),

@@ -3,7 +3,7 @@
 //
 //   zonedeck-chaos-soak [--actions N] [--seed S] [--warmup N] [--check] [--strict]
 //                       [--max-stall-ms MS] [--max-busy-ms MS] [--max-rss-growth-mb MB]
-//                       [--quiet]
+//                       [--max-fd-growth N] [--quiet]
 //
 // --strict also fails on the known faults the soak counts apart (see SoakReport).
 //
@@ -71,7 +71,7 @@ void installCrashNote() {
                  "usage: zonedeck-chaos-soak [--actions N] [--seed S] [--warmup N] [--check] "
                  "[--strict]\n"
                  "                           [--max-stall-ms MS] [--max-busy-ms MS] "
-                 "[--max-rss-growth-mb MB] [--quiet]\n",
+                 "[--max-rss-growth-mb MB] [--max-fd-growth N] [--quiet]\n",
                  problem);
     std::exit(2);
 }
@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     double maxStallMs = 50;
     double maxGrowthMb = 5;
     double maxBusyMs = 0;
+    int maxFdGrowth = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const auto value = [&]() -> std::string {
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
                 maxBusyMs = std::stod(value());
             } else if (a == "--max-rss-growth-mb") {
                 maxGrowthMb = std::stod(value());
+            } else if (a == "--max-fd-growth") {
+                maxFdGrowth = std::stoi(value());
             } else if (a == "--check") {
                 check = true;
             } else if (a == "--strict") {
@@ -245,7 +248,8 @@ int main(int argc, char** argv) {
     need(r.exceptionCount == 0, "an exception escaped an action");
     need(r.reportedErrorCount == 0, "the window reported errors");
     need(r.qtCriticals == 0, "Qt reported critical errors");
-    need(r.fdStart == r.fdEnd, "open file descriptors changed");
+    need(r.fdEnd - r.fdStart <= maxFdGrowth && r.fdEnd >= r.fdStart - maxFdGrowth,
+         "open file descriptors changed by more than " + std::to_string(maxFdGrowth));
     need(r.linesBad == 0 && r.linesChecked > 0, "a request line is not a catalogue form");
     need(r.roadAfter, "the road does not work after the chaos");
     need(!strict || r.linesEmptyMemberId == 0, "context requests with an empty member id");

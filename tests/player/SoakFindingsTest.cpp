@@ -1,5 +1,4 @@
-// Faults the chaos soak (bench/soak) found in the program, each as a repro. A test stays
-// DISABLED_ until the program is fixed; run it with --gtest_also_run_disabled_tests.
+// Faults the chaos soak (bench/soak) found in the program, each kept as a test of its fix.
 
 #include "PlayerFixture.h"
 #include "app/PictureBox.h"
@@ -14,9 +13,9 @@ class SoakFindings : public PlayerFixture {};
 // After "Laad players" the zone list is rebuilt and has no selected entry, but a browse answer
 // that arrives late still shows the item list. A click on a playable entry then sends
 // PlayWithContext with an empty member id ("nuvoremote:memberId-//stable/av/") to the zone
-// chosen before: a line with no zone in it. Found with zonedeck-chaos-soak --seed 7 --actions
+// chosen before: a line with no zone in it. Such a click now sends nothing. Found with zonedeck-chaos-soak --seed 7 --actions
 // 2000 (one line of 890 not a catalogue form).
-TEST_F(SoakFindings, DISABLED_ItemClickAfterANewSearchSendsAMemberId) {
+TEST_F(SoakFindings, AnItemClickAfterANewSearchSendsNoLineWithoutAMemberId) {
     showAndListZones();
     chooseZone();
     QTest::mouseClick(form->btnTuneIn, Qt::LeftButton);
