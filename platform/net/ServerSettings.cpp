@@ -1,6 +1,7 @@
 #include "platform/net/ServerSettings.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/net/HostName.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,28 +12,6 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-bool isAlnum(char c) {
-    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isHostName(std::string_view s) {
-    if (s.empty() || s.size() > 253) {
-        return false;
-    }
-    while (true) {
-        const auto dot = s.find('.');
-        const std::string_view label = s.substr(0, dot);
-        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-' ||
-            !std::all_of(label.begin(), label.end(),
-                         [](char c) { return isAlnum(c) || c == '-'; })) {
-            return false;
-        }
-        if (dot == std::string_view::npos) {
-            return true;
-        }
-        s.remove_prefix(dot + 1);
-    }
 }
 
 bool isIpv6Literal(std::string_view s) {
