@@ -3,24 +3,17 @@
 // One fetch of a player's status page "/home.fcgi" for its friendly name, as the search and
 // the check of a player added by hand both need it.
 
+#include "platform/http/HttpGet.h"
+
 #include <QObject>
 #include <QString>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace zd {
 
 // Why a fetch failed.
-enum class StatusPageFailure {
-    None,
-    TimedOut,    // no complete answer within the limit
-    Refused,     // nobody listens on the port
-    Unreachable, // no route, host down, or the address could not be resolved
-    HttpStatus,  // answered with a status outside 200..299 (a redirect included)
-    TooLarge,    // the page grew past kMaxBytes
-    Other,       // the connection broke, or the answer was no HTTP
-};
+using StatusPageFailure = HttpFailure;
 
 // Starts at construction and finishes exactly once (finished()), unless destroyed or aborted
 // first; nothing is emitted after abort() or destruction. Lives on the thread of `network`.
@@ -52,13 +45,9 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void onFinished();
-    void release();
+    void onFinished(const HttpResult& result);
 
-    QNetworkReply* reply_ = nullptr;
-    QByteArray body_;
-    bool tooLarge_ = false;
-    bool timedOut_ = false;
+    HttpGet* get_ = nullptr;
     bool done_ = false;
     int status_ = 0;
     StatusPageFailure failure_ = StatusPageFailure::None;

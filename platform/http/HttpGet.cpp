@@ -7,6 +7,24 @@
 
 namespace zd {
 
+namespace {
+
+HttpFailure failureOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return HttpFailure::Refused;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::UnknownNetworkError:
+        return HttpFailure::Unreachable;
+    case QNetworkReply::TimeoutError:
+        return HttpFailure::TimedOut;
+    default:
+        return HttpFailure::Other;
+    }
+}
+
+} // namespace
+
 HttpGet::HttpGet(QNetworkAccessManager& network, HttpRequest request, QObject* parent)
     : QObject(parent), request_(std::move(request)) {
     QNetworkRequest r(request_.url);
@@ -23,6 +41,7 @@ HttpGet::HttpGet(QNetworkAccessManager& network, HttpRequest request, QObject* p
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
         if (total > request_.maxBytes && reply_ && cut_.isEmpty()) {
             cut_ = QStringLiteral("larger than %1 bytes").arg(request_.maxBytes);
+            cutFailure_ = HttpFailure::TooLarge;
             reply_->abort();
         }
     });
@@ -31,6 +50,7 @@ HttpGet::HttpGet(QNetworkAccessManager& network, HttpRequest request, QObject* p
         limit_.setSingleShot(true);
         connect(&limit_, &QTimer::timeout, this, [this] {
             cut_ = QStringLiteral("time limit reached");
+            cutFailure_ = HttpFailure::TimedOut;
             if (reply_) {
                 reply_->abort(); // replyFinished reports it
             }
@@ -62,6 +82,7 @@ void HttpGet::readBody() {
     body_ += reply_->readAll();
     if (body_.size() > request_.maxBytes) {
         cut_ = QStringLiteral("larger than %1 bytes").arg(request_.maxBytes);
+        cutFailure_ = HttpFailure::TooLarge;
         body_.clear();
         reply_->abort();
     }
@@ -84,10 +105,15 @@ void HttpGet::replyFinished() {
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!cut_.isEmpty()) {
         result.error = cut_;
+        result.failure = cutFailure_;
     } else if (reply->error() != QNetworkReply::NoError) {
         result.error = reply->errorString();
+        result.failure = result.status == 0                             ? failureOf(reply->error())
+                         : (result.status < 200 || result.status > 299) ? HttpFailure::HttpStatus
+                                                                        : HttpFailure::Other;
     } else if (result.status < 200 || result.status > 299) {
         result.error = QStringLiteral("HTTP status %1").arg(result.status);
+        result.failure = HttpFailure::HttpStatus;
     } else {
         result.body = std::move(body_);
     }

@@ -29,10 +29,22 @@ struct HttpRequest {
     bool followRedirects = true;
 };
 
+// Why a fetch failed, for callers that tell the user more than the error text.
+enum class HttpFailure {
+    None,
+    TimedOut,    // no complete answer within the time limit
+    Refused,     // nobody listens on the port
+    Unreachable, // no route, host down, or the name could not be resolved
+    HttpStatus,  // answered with a status outside 200..299 (a redirect not followed included)
+    TooLarge,    // the body grew past maxBytes
+    Other,       // the connection broke, or the answer was no HTTP
+};
+
 struct HttpResult {
     int status = 0;  // the HTTP status; 0 when none arrived
     QByteArray body; // what arrived, at most maxBytes; empty after a failure
     QString error;   // empty when the fetch worked and the status is 2xx
+    HttpFailure failure = HttpFailure::None;
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -62,6 +74,7 @@ private:
     QTimer limit_;
     QByteArray body_;
     QString cut_; // why the fetch was cut short, if it was
+    HttpFailure cutFailure_ = HttpFailure::None;
 };
 
 } // namespace zd
