@@ -168,7 +168,7 @@ TEST(Favorites, TextsKeepTheBytesThePlayerSent) {
     TempDir dir;
     Favorite odd = radio();
     odd.Title = "Caf\xe9 \"Oost\""; // Windows-1252 é: no UTF-8
-    odd.Var = std::string("\"title\":\"a\\\"b\",\x01\xff\xfe", 21);
+    odd.Var = "\"title\":\"a\\\"b\",\x01\xff\xfe";
     odd.Parent = "{\"title\":\"\xe2\x82\xac \\u00e9\"}";
     odd.URL = std::string("/x\0y", 4);
     {
