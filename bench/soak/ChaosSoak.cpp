@@ -2,10 +2,10 @@
 
 #include "app/ActivityIndicator.h"
 #include "app/Application.h"
-#include "app/PlayerController.h"
-#include "app/SleepController.h"
 #include "app/MainForm.h"
 #include "app/PictureBox.h"
+#include "app/PlayerController.h"
+#include "app/SleepController.h"
 #include "app/TrackBar.h"
 #include "bench/soak/ProcessFigures.h"
 #include "bench/soak/RequestForms.h"
