@@ -1,7 +1,7 @@
 #pragma once
 
 // The two MPRIS interfaces as QtDBus adaptors of MprisService: names and types as the MPRIS 2
-// specification fixes them; every value and action comes from the service.
+// interface definition fixes them; every value and action comes from the service.
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>

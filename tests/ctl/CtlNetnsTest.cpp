@@ -18,10 +18,6 @@ namespace {
 
 constexpr const char* kChildFlag = "ZD_CTL_NETNS_CHILD";
 
-bool underCi() {
-    return qEnvironmentVariable("CI") == QStringLiteral("true");
-}
-
 struct Finished {
     int exitCode = -1;
     std::string out;
@@ -37,14 +33,6 @@ Finished ctl(const QStringList& args) {
 }
 
 } // namespace
-
-#define SKIP_OR_FAIL_UNDER_CI(why)                                                                 \
-    do {                                                                                           \
-        if (underCi()) {                                                                           \
-            FAIL() << "CI=true, but the network namespace test cannot run: " << (why);             \
-        }                                                                                          \
-        GTEST_SKIP() << "network namespace test skipped: " << (why);                               \
-    } while (false)
 
 TEST(CtlNetns, FindsAndControlsThePlayerWithTheRealProfile) {
     if (qEnvironmentVariableIsSet(kChildFlag)) {

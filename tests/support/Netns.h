@@ -22,6 +22,11 @@ inline int runIp(const QStringList& args) {
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// Under CI the namespace tests must run: not being able to is a failure there.
+inline bool underCi() {
+    return qEnvironmentVariable("CI") == QStringLiteral("true");
+}
+
 class Namespace {
 public:
     // Multicast goes over the loopback unless `multicastOnLoopback` is false (a namespace
@@ -85,3 +90,12 @@ private:
 };
 
 } // namespace zd::test
+
+// Skips the current test with `why`, or fails it under CI, where namespace tests must run.
+#define SKIP_OR_FAIL_UNDER_CI(why)                                                                 \
+    do {                                                                                           \
+        if (zd::test::underCi()) {                                                                 \
+            FAIL() << "CI=true, but the network namespace test cannot run: " << (why);             \
+        }                                                                                          \
+        GTEST_SKIP() << "network namespace test skipped: " << (why);                               \
+    } while (false)
