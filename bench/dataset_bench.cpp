@@ -77,6 +77,33 @@ double best(int reps, const std::function<void()>& setup, const std::function<vo
     return bestTime;
 }
 
+struct Side {
+    Side(std::function<void()> before, std::function<void()> measured)
+        : setup(std::move(before)), work(std::move(measured)) {}
+    std::function<void()> setup;
+    std::function<void()> work;
+    std::vector<double> runs;
+    double best = 1e30;
+};
+
+// Two sides of a comparison run by turns, after one unmeasured round each: run i of one side
+// is measured right next to run i of the other, so a busy moment on a shared machine lands on
+// both rather than on one side's runs only.
+void sideBySide(int reps, Side& a, Side& b) {
+    for (int r = -1; r < reps; ++r) {
+        for (Side* s : {&a, &b}) {
+            s->setup();
+            const double t0 = cpuSeconds();
+            s->work();
+            const double t = cpuSeconds() - t0;
+            if (r < 0)
+                continue;
+            s->best = std::min(s->best, t);
+            s->runs.push_back(t);
+        }
+    }
+}
+
 // Ratio of each run, `slow[i] / fast[i]`.
 void perRun(const char* what, const std::vector<double>& fast, const std::vector<double>& slow) {
     std::printf("%s, run by run:", what);
@@ -208,33 +235,28 @@ int main(int argc, char** argv) {
 
     // 2. exact locates on the indexed text field, reading a field of the row found
     ds::Field& name = table->fieldByName("Name");
-    std::vector<double> exactEngineRuns;
-    std::vector<double> exactSqliteRuns;
-    const double exactEngine = best(
-        reps, [] {},
-        [&] {
-            for (const auto& k : keys) {
-                if (!table->locate("MemberID", k))
-                    throw std::runtime_error("missing key");
-                sink += long(name.asString().size());
-            }
-        },
-        &exactEngineRuns);
     sqlite3_stmt* exact = db->prepare("SELECT Name FROM members WHERE MemberID = ?");
-    const double exactSqlite = best(
-        reps, [] {},
-        [&] {
-            for (const auto& k : keys) {
-                sqlite3_bind_text(exact, 1, k.data(), int(k.size()), SQLITE_STATIC);
-                if (sqlite3_step(exact) != SQLITE_ROW)
-                    throw std::runtime_error("missing key");
-                sink += sqlite3_column_bytes(exact, 0);
-                sqlite3_reset(exact);
-            }
-        },
-        &exactSqliteRuns);
+    Side exactEngine{[] {},
+                     [&] {
+                         for (const auto& k : keys) {
+                             if (!table->locate("MemberID", k))
+                                 throw std::runtime_error("missing key");
+                             sink += long(name.asString().size());
+                         }
+                     }};
+    Side exactSqlite{[] {},
+                     [&] {
+                         for (const auto& k : keys) {
+                             sqlite3_bind_text(exact, 1, k.data(), int(k.size()), SQLITE_STATIC);
+                             if (sqlite3_step(exact) != SQLITE_ROW)
+                                 throw std::runtime_error("missing key");
+                             sink += sqlite3_column_bytes(exact, 0);
+                             sqlite3_reset(exact);
+                         }
+                     }};
+    sideBySide(reps, exactEngine, exactSqlite);
     sqlite3_finalize(exact);
-    line("exact locates (indexed text)", exactEngine, exactSqlite, ">= 3x");
+    line("exact locates (indexed text)", exactEngine.best, exactSqlite.best, ">= 3x");
 
     // 3. prefix locates: the first row in index order whose key starts with the prefix
     const double prefixEngine = best(
@@ -327,10 +349,19 @@ int main(int argc, char** argv) {
     const double save = best(
         reps, [] {}, [&] { table->saveToFile(file); });
     const double mb = double(fs::file_size(file)) / 1e6;
-    std::vector<double> loadRuns;
-    const double load = best(
-        reps, [&] { table = std::make_unique<ds::Table>(memberDef()); },
-        [&] { table->loadFromFile(file); }, &loadRuns);
+    std::string buffer;
+    Side load{[&] { table = std::make_unique<ds::Table>(memberDef()); },
+              [&] { table->loadFromFile(file); }};
+    Side pugi{[] {},
+              [&] {
+                  buffer = readAll(file);
+                  pugi::xml_document doc;
+                  if (!doc.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_escapes,
+                                               pugi::encoding_utf8))
+                      throw std::runtime_error("parse");
+                  sink += long(doc.document_element().name()[0]);
+              }};
+    sideBySide(reps, load, pugi);
     if (table->recordCount() != n)
         std::printf("!! loaded %d rows\n", table->recordCount());
     // The second index is built when first used; this line pays for it too.
@@ -343,19 +374,6 @@ int main(int argc, char** argv) {
     ds::Table bare({.name = "bare"});
     const double loadUndeclared = best(
         reps, [] {}, [&] { bare.loadFromFile(file); });
-    std::string buffer;
-    std::vector<double> pugiRuns;
-    const double pugi = best(
-        reps, [] {},
-        [&] {
-            buffer = readAll(file);
-            pugi::xml_document doc;
-            if (!doc.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_escapes,
-                                         pugi::encoding_utf8))
-                throw std::runtime_error("parse");
-            sink += long(doc.document_element().name()[0]);
-        },
-        &pugiRuns);
     const double pugiDefault = best(
         reps, [] {},
         [&] {
@@ -378,17 +396,17 @@ int main(int argc, char** argv) {
     char ratio[64];
     xmlLine("save to text (saveToXml)", toText, "");
     xmlLine("save to file (temporary file, fsync, rename)", save, "");
-    std::snprintf(ratio, sizeof ratio, "%.2fx the bare parse (<= 3x)", load / pugi);
-    xmlLine("load, declared table, active index", load, ratio);
-    std::snprintf(ratio, sizeof ratio, "%.2fx the bare parse", loadBoth / pugi);
+    std::snprintf(ratio, sizeof ratio, "%.2fx the bare parse (<= 3x)", load.best / pugi.best);
+    xmlLine("load, declared table, active index", load.best, ratio);
+    std::snprintf(ratio, sizeof ratio, "%.2fx the bare parse", loadBoth / pugi.best);
     xmlLine("load, then first use of the second index", loadBoth, ratio);
-    std::snprintf(ratio, sizeof ratio, "%.2fx the bare parse", loadUndeclared / pugi);
+    std::snprintf(ratio, sizeof ratio, "%.2fx the bare parse", loadUndeclared / pugi.best);
     xmlLine("load, table without declarations", loadUndeclared, ratio);
-    xmlLine("bare pugixml parse (read + parse, same flags)", pugi, "1.00x");
+    xmlLine("bare pugixml parse (read + parse, same flags)", pugi.best, "1.00x");
     xmlLine("bare pugixml parse (read + parse_default)", pugiDefault, "");
     std::printf("\n");
-    perRun("exact locates, sqlite / engine", exactEngineRuns, exactSqliteRuns);
-    perRun("load, engine / bare parse", pugiRuns, loadRuns);
+    perRun("exact locates, sqlite / engine", exactEngine.runs, exactSqlite.runs);
+    perRun("load, engine / bare parse", pugi.runs, load.runs);
     std::printf("\n(sink %ld)\n", sink);
     return 0;
 }

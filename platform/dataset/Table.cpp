@@ -62,7 +62,7 @@ Value Field::value() const {
 std::string Field::asString() const {
     Value scratch;
     const Value& v = table_->d_->fieldRef(*this, scratch);
-    return v.kind() == Value::Kind::Text ? v.text() : v.toString();
+    return v.kind() == Value::Kind::Text ? std::string(v.text()) : v.toString();
 }
 
 int Field::asInteger() const {

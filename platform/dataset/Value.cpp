@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace zd::ds {
 
@@ -32,12 +33,57 @@ std::string_view typeName(FieldType type) {
     return "?";
 }
 
+void Value::setText(std::string_view text) {
+    kind_ = Kind::Text;
+    if (text.size() <= kInline) {
+        if (!text.empty())
+            std::memcpy(data_, text.data(), text.size());
+        textLen_ = std::uint8_t(text.size());
+        return;
+    }
+    auto* block = new char[text.size()];
+    std::memcpy(block, text.data(), text.size());
+    put(block);
+    put(text.size(), sizeof block);
+    textLen_ = kHeapText;
+}
+
+void Value::copyFrom(const Value& other) {
+    if (other.onHeap()) {
+        setText(other.text());
+        return;
+    }
+    std::memcpy(data_, other.data_, sizeof data_);
+    textLen_ = other.textLen_;
+    kind_ = other.kind_;
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.kind_ != b.kind_)
+        return false;
+    switch (a.kind_) {
+    case Value::Kind::Null:
+        return true;
+    case Value::Kind::Text:
+        return a.text() == b.text();
+    case Value::Kind::Integer:
+        return a.integer() == b.integer();
+    case Value::Kind::Boolean:
+        return a.boolean() == b.boolean();
+    case Value::Kind::Date:
+        return a.date() == b.date();
+    case Value::Kind::Time:
+        return a.time() == b.time();
+    }
+    return false;
+}
+
 std::string Value::toString() const {
     switch (kind()) {
     case Kind::Null:
         return {};
     case Kind::Text:
-        return text();
+        return std::string(text());
     case Kind::Integer:
         return std::to_string(integer());
     case Kind::Boolean:
@@ -49,7 +95,7 @@ std::string Value::toString() const {
     }
     case Kind::Time: {
         char buf[40];
-        const Time& t = time();
+        const Time t = time();
         if (t.msec != 0)
             std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second,
                           t.msec);
@@ -72,7 +118,7 @@ std::int32_t Value::toInteger() const {
     case Kind::Text:
         if (auto n = value_ops::parseInteger(text()))
             return *n;
-        throw Error("'" + text() + "' is not a valid integer value");
+        throw Error("'" + std::string(text()) + "' is not a valid integer value");
     default:
         throw Error("'" + toString() + "' is not a valid integer value");
     }
@@ -89,7 +135,7 @@ bool Value::toBoolean() const {
     case Kind::Text:
         if (auto b = value_ops::parseBoolean(text()))
             return *b;
-        throw Error("'" + text() + "' is not a valid boolean value");
+        throw Error("'" + std::string(text()) + "' is not a valid boolean value");
     default:
         throw Error("'" + toString() + "' is not a valid boolean value");
     }

@@ -15,6 +15,45 @@ ds::TableDef typedTable() {
 
 } // namespace
 
+// Short texts live inside a value, longer ones on the heap: every length on both sides of the
+// boundary must survive copies, moves, edits and a trip through a file.
+TEST(DatasetValue, TextsOfEveryLengthSurviveCopiesMovesAndFiles) {
+    std::vector<std::string> texts;
+    for (std::size_t n : {0, 1, 15, 16, 21, 22, 23, 24, 200})
+        texts.push_back(std::string(n > 2 ? n - 2 : n, 'a') + (n > 2 ? "\xC3\xA9" : "")); // n bytes
+    texts.push_back(std::string("x\0y", 3));
+
+    ds::Table t({.name = "t", .fields = {ds::memo("Notes"), ds::integer("Nr")}});
+    t.createDataSet();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ds::Value original(texts[i]);
+        ds::Value copy(original);
+        ds::Value moved(std::move(copy));
+        ds::Value assigned = 7;
+        assigned = moved;
+        const ds::Value& same = assigned;
+        assigned = same; // self-assignment keeps the text
+        ds::Value target("old text that is longer than thirty bytes, on the heap");
+        target = std::move(moved);
+        EXPECT_EQ(original.text(), texts[i]);
+        EXPECT_EQ(assigned.text(), texts[i]);
+        EXPECT_EQ(target.text(), texts[i]);
+        EXPECT_EQ(target, original);
+        EXPECT_TRUE(copy.isNull()); // a value moved from is null
+        EXPECT_NE(original, ds::Value(texts[i] + "z"));
+        addRow(t, {{"Notes", original}, {"Nr", int(i)}});
+    }
+    EXPECT_THROW((void)ds::Value(5).text(), std::bad_variant_access);
+    EXPECT_THROW((void)ds::Value("5").integer(), std::bad_variant_access);
+
+    ds::Table back({.name = "t", .fields = {ds::memo("Notes"), ds::integer("Nr")}});
+    back.loadFromXml(t.saveToXml());
+    std::vector<std::string> expected = texts;
+    expected.back() = "x\xEF\xBF\xBDy"; // a NUL cannot travel in XML
+    EXPECT_EQ(column(back, "Notes"), expected);
+}
+
 TEST(DatasetValue, NullIsDistinctFromZeroAndEmptyText) {
     ds::Table t({.name = "t", .fields = {ds::text("Name", 10), ds::integer("Count")}});
     t.createDataSet();

@@ -213,7 +213,7 @@ TEST(DatasetIndexModel, OrderAndLocateMatchAPlainReference) {
                             bool match;
                             if (lead == "T") {
                                 const auto v = folded(r.t.value_or(""), ci);
-                                const auto k2 = folded(key.text(), ci);
+                                const auto k2 = folded(std::string(key.text()), ci);
                                 match = partial ? v.compare(0, k2.size(), k2) == 0 : v == k2;
                             } else if (lead == "I") {
                                 match = r.i == probe.i;
