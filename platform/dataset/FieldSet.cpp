@@ -129,6 +129,8 @@ void FieldSet::bindFields(const Store& st) {
 
 // The next number continues after the largest one the rows hold.
 void FieldSet::noteAutoIncRows(Store& st) const {
+    if (std::find(autoCols.begin(), autoCols.end(), true) == autoCols.end())
+        return;
     for (RowId id = 0; id < st.rowCount(); ++id) {
         if (st.isLive(id))
             noteAutoIncValues(st, st.row(id));

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace zd::ds::detail {
@@ -69,24 +73,22 @@ int encodeKey(const Value* const* values, int count, bool ci, unsigned char (&ou
         case Value::Kind::Text: {
             // Held completely when it fits, has no NUL (the padding) and, ignoring case, is
             // ASCII (other letters are folded by code point, not byte).
-            bool exact = true;
-            for (char ch : v.text()) {
-                auto b = static_cast<unsigned char>(ch);
-                if (n >= 16) {
-                    exact = false;
-                    break;
-                }
-                if (b == 0)
-                    exact = false;
-                if (ci) {
+            const std::string_view t = v.text();
+            const std::size_t take = std::min<std::size_t>(t.size(), std::size_t(16 - n));
+            bool exact = take == t.size() && std::memchr(t.data(), 0, take) == nullptr;
+            if (!ci) {
+                std::memcpy(out + n, t.data(), take);
+                n += int(take);
+            } else {
+                for (std::size_t i = 0; i < take; ++i) {
+                    const auto b = static_cast<unsigned char>(t[i]);
                     if (b >= 0x80) {
                         out[n++] = 0x80; // every folded non-ASCII character sorts after ASCII
                         exact = false;
                         break;
                     }
-                    b = static_cast<unsigned char>(text::asciiUpper(char(b)));
+                    out[n++] = static_cast<unsigned char>(text::asciiUpper(char(b)));
                 }
-                out[n++] = b;
             }
             if (exact)
                 ++exactCols;
@@ -98,11 +100,13 @@ int encodeKey(const Value* const* values, int count, bool ci, unsigned char (&ou
     return n;
 }
 
+// The 16 bytes as two big-endian words, so comparing the words compares the bytes in order.
 void pack(const unsigned char (&b)[16], std::uint64_t& hi, std::uint64_t& lo) {
-    hi = lo = 0;
-    for (int i = 0; i < 8; ++i) {
-        hi = (hi << 8) | b[i];
-        lo = (lo << 8) | b[8 + i];
+    std::memcpy(&hi, b, 8);
+    std::memcpy(&lo, b + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        hi = __builtin_bswap64(hi);
+        lo = __builtin_bswap64(lo);
     }
 }
 
@@ -303,11 +307,10 @@ void Index::clear() {
 // Sorts entries as less() orders them: a stable radix sort on the 16 prefix bytes (ties keep
 // row id order), then the full comparison only within runs of equal prefixes that some entry
 // does not hold completely. Far fewer passes over memory than a comparison sort.
-void Index::sortEntries(std::vector<Entry>& all) const {
-    if (!std::is_sorted(all.begin(), all.end(),
-                        [](const Entry& a, const Entry& b) { return a.id < b.id; }))
-        std::sort(all.begin(), all.end(),
-                  [](const Entry& a, const Entry& b) { return a.id < b.id; });
+Entry* Index::sortEntries(Entry* all, Entry* tmp, std::size_t n) const {
+    const auto byId = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+    if (!std::is_sorted(all, all + n, byId))
+        std::sort(all, all + n, byId);
     const std::uint64_t flip = spec.descending ? ~std::uint64_t(0) : 0;
     // Byte k of the key: k 0..7 of `lo`, 8..15 of `hi`, least significant first.
     const auto byteOf = [flip](const Entry& e, int k) {
@@ -315,51 +318,67 @@ void Index::sortEntries(std::vector<Entry>& all) const {
         return std::size_t((word >> ((k % 8) * 8)) & 0xFF);
     };
     // All sixteen histograms in one read; bytes every entry shares need no pass.
-    std::vector<std::array<std::size_t, 256>> count(16);
-    for (const Entry& e : all) {
+    std::vector<std::array<std::uint32_t, 256>> count(16);
+    for (const Entry* e = all; e != all + n; ++e) {
         for (int k = 0; k < 16; ++k)
-            ++count[std::size_t(k)][byteOf(e, k)];
+            ++count[std::size_t(k)][byteOf(*e, k)];
     }
-    std::vector<Entry> tmp(all.size());
     for (int k = 0; k < 16; ++k) {
         auto& c = count[std::size_t(k)];
-        if (std::find(c.begin(), c.end(), all.size()) != c.end())
+        if (std::find(c.begin(), c.end(), n) != c.end())
             continue;
-        std::size_t start = 0;
-        for (auto& n : c)
-            start += std::exchange(n, start);
-        for (const Entry& e : all)
-            tmp[c[byteOf(e, k)]++] = e;
-        all.swap(tmp);
+        std::uint32_t start = 0;
+        for (auto& m : c)
+            start += std::exchange(m, start);
+        for (const Entry* e = all; e != all + n; ++e)
+            new (tmp + c[byteOf(*e, k)]++) Entry(*e);
+        std::swap(all, tmp);
     }
     const auto cols = std::uint32_t(spec.cols.size());
-    for (std::size_t i = 0; i < all.size();) {
+    for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
         bool inexact = all[i].exactCols < cols;
-        while (j < all.size() && all[j].hi == all[i].hi && all[j].lo == all[i].lo) {
+        while (j < n && all[j].hi == all[i].hi && all[j].lo == all[i].lo) {
             inexact = inexact || all[j].exactCols < cols;
             ++j;
         }
         if (inexact && j - i > 1)
-            std::sort(all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(j),
-                      [&](const Entry& a, const Entry& b) { return less(a, b); });
+            std::sort(all + i, all + j, [&](const Entry& a, const Entry& b) { return less(a, b); });
         i = j;
     }
+    return all;
 }
 
-void Index::build(const std::vector<RowId>& ids) {
-    std::vector<Entry> all;
-    all.reserve(ids.size());
-    for (RowId id : ids)
-        all.push_back(entryOf(id));
-    sortEntries(all);
-    clear();
-    for (std::size_t i = 0; i < all.size(); i += kChunkFill) {
-        const std::size_t end = std::min(all.size(), i + kChunkFill);
-        chunks_.emplace_back(all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(end));
-        mins_.push_back(all[i]);
+void Index::build(const std::vector<RowId>& ids, std::span<std::byte> scratch) {
+    const std::size_t n = ids.size();
+    // Two arrays of entries that the sort moves between: in the caller's scratch memory when
+    // it is large enough (already touched, so no fresh pages to fault in), else our own.
+    void* room = scratch.data();
+    std::size_t roomSize = scratch.size();
+    std::vector<Entry> own;
+    Entry* all = nullptr;
+    if (n > 0 && std::align(alignof(Entry), 2 * n * sizeof(Entry), room, roomSize)) {
+        all = static_cast<Entry*>(room);
+    } else {
+        own.resize(2 * n);
+        all = own.data();
     }
-    size_ = all.size();
+    // The rows are read one after another but far apart: fetch a few ahead.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t keyCol = std::size_t(spec.cols.front());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(store_->row(ids[i + kAhead]) + keyCol);
+        new (all + i) Entry(entryOf(ids[i]));
+    }
+    const Entry* sorted = n > 0 ? sortEntries(all, all + n, n) : all;
+    clear();
+    for (std::size_t i = 0; i < n; i += kChunkFill) {
+        const std::size_t end = std::min(n, i + kChunkFill);
+        chunks_.emplace_back(sorted + i, sorted + end);
+        mins_.push_back(sorted[i]);
+    }
+    size_ = n;
 }
 
 std::vector<std::string> splitNames(std::string_view list) {
@@ -425,7 +444,8 @@ Index* Store::ready(Index* index) {
     return index;
 }
 
-Index* Store::addIndex(const IndexDef& def, bool adhoc, bool deferred) {
+Index* Store::addIndex(const IndexDef& def, bool adhoc, bool deferred,
+                       std::span<std::byte> scratch) {
     IndexSpec spec;
     spec.name = adhoc ? std::string() : def.name;
     spec.fields = def.fields;
@@ -454,7 +474,7 @@ Index* Store::addIndex(const IndexDef& def, bool adhoc, bool deferred) {
         if (isLive(id))
             ids.push_back(id);
     }
-    index->build(ids);
+    index->build(ids, scratch);
     if (index->spec.unique && index->size() > 1) {
         RowId prev = index->at(index->begin());
         for (auto p = index->next(index->begin()); !index->isEnd(p); p = index->next(p)) {

@@ -2,8 +2,10 @@
 
 #include "platform/dataset/Table.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -107,8 +109,9 @@ public:
     // Removes a row; call before its values change.
     void erase(RowId id);
     void clear();
-    // Fills the index from scratch (faster than inserting one by one).
-    void build(const std::vector<RowId>& ids);
+    // Fills the index anew (faster than inserting one by one). `scratch`: memory the caller
+    // no longer needs, used for sorting when it holds two entries per row.
+    void build(const std::vector<RowId>& ids, std::span<std::byte> scratch = {});
 
     // Row key against the probe, in index order (descending already applied); 0 = equal.
     int compareProbe(RowId a, const Probe& p) const;
@@ -123,7 +126,8 @@ private:
     Entry entryOf(RowId id) const;
     bool less(const Entry& a, const Entry& b) const;
     template <class Before> Pos partitionPoint(Before before) const;
-    void sortEntries(std::vector<Entry>& all) const;
+    // Sorts n entries, moving them between `all` and `tmp`; returns the array holding them.
+    Entry* sortEntries(Entry* all, Entry* tmp, std::size_t n) const;
     void splitIfFull(std::uint32_t chunk);
 
     int compareTie(const Entry& e, const ProbeKey& k) const;
@@ -156,7 +160,9 @@ struct Store {
     // Resolves `def` against the columns and fills the index. Throws ds::Error for an
     // unknown column, KeyViolation when a unique index does not hold.
     // With `deferred`, a non-unique index is only built when first used (see ready()).
-    Index* addIndex(const IndexDef& def, bool adhoc = false, bool deferred = false);
+    // `scratch` as for Index::build.
+    Index* addIndex(const IndexDef& def, bool adhoc = false, bool deferred = false,
+                    std::span<std::byte> scratch = {});
     // Builds a deferred index; returns it.
     Index* ready(Index* index);
 

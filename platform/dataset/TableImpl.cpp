@@ -67,11 +67,12 @@ std::shared_ptr<Store> Table::Impl::newStore(std::vector<FieldDef> columns) cons
 }
 
 // After a load, indexes that are neither unique nor active are built on first use.
-void Table::Impl::addDeclaredIndexes(Store& st, bool deferred) const {
+void Table::Impl::addDeclaredIndexes(Store& st, bool deferred, std::span<std::byte> scratch) const {
     for (const auto& ix : def.indexes)
         st.addIndex(ix, false,
                     deferred && !(view.indexFields.empty() &&
-                                  text::equalsIgnoringAsciiCase(ix.name, view.indexName)));
+                                  text::equalsIgnoringAsciiCase(ix.name, view.indexName)),
+                    scratch);
 }
 
 void Table::Impl::resolveLink() {
@@ -177,7 +178,8 @@ void Table::Impl::loadPacket(std::string& buffer, const std::string& label) {
         throw FileError(def.name + ": table file '" + label + "': " + e.what());
     }
     try {
-        addDeclaredIndexes(*st, true);
+        // The file text is parsed: its memory sorts the index.
+        addDeclaredIndexes(*st, true, std::as_writable_bytes(std::span(buffer)));
     } catch (const KeyViolation& e) {
         throw FileError(def.name + ": table file '" + label + "': " + e.what());
     }

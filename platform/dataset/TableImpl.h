@@ -51,7 +51,7 @@ struct Table::Impl {
     void declare();
     const IndexDef* declaredIndex(std::string_view n) const;
     std::shared_ptr<Store> newStore(std::vector<FieldDef> columns) const;
-    void addDeclaredIndexes(Store& st, bool deferred) const;
+    void addDeclaredIndexes(Store& st, bool deferred, std::span<std::byte> scratch = {}) const;
     void resolveLink();
     std::unique_ptr<detail::CompiledFilter> compile(const std::string& text, FilterOptions o) const;
     void activate(std::shared_ptr<Store> st);

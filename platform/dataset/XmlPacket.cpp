@@ -17,6 +17,7 @@ namespace zd::ds::detail {
 namespace {
 
 constexpr int kMaxWidth = 1 << 20;
+constexpr std::string_view kRow = "ROW";
 
 [[noreturn]] void bad(const std::string& why) {
     throw FileError(why);
@@ -39,6 +40,15 @@ bool validXmlName(std::string_view s) {
     }
     // Names starting with "xml" are reserved.
     return !(s.size() >= 3 && text::equalsIgnoringAsciiCase(s.substr(0, 3), "xml"));
+}
+
+// Whether a NUL-terminated attribute name is `name`; inline, as it runs for every cell.
+inline bool sameName(const char* attr, std::string_view name) {
+    for (const char c : name) {
+        if (*attr++ != c)
+            return false;
+    }
+    return *attr == '\0';
 }
 
 FieldDef fieldFromXml(const pugi::xml_node& f) {
@@ -93,10 +103,10 @@ Value parseCell(const char* raw, const FieldDef& def, std::size_t rowNo) {
     switch (def.type) {
     case FieldType::Text:
         if (s.size() > std::size_t(def.size))
-            return Value(std::string(s.substr(0, text::utf8PrefixBytes(s, def.size))));
-        return Value(std::string(s));
+            return Value(s.substr(0, text::utf8PrefixBytes(s, def.size)));
+        return Value(s);
     case FieldType::Memo:
-        return Value(std::string(s));
+        return Value(s);
     case FieldType::Integer:
     case FieldType::AutoInc:
     case FieldType::SmallInt: {
@@ -352,25 +362,27 @@ void parsePacket(std::string& buffer, const std::vector<FieldDef>& declared, Sto
     store.natural.reserve(estimate);
     std::size_t rowNo = 0;
     ChangeLog changeLog;
-    for (const pugi::xml_node row : rowData.children("ROW")) {
+    for (pugi::xml_node row = rowData.first_child(); row; row = row.next_sibling()) {
+        if (row.type() != pugi::node_element || !sameName(row.name(), kRow))
+            continue;
         ++rowNo;
         Value* values = store.appendLoadedRow();
         const char* mark = nullptr;
         std::size_t expect = 0; // rows written by us list attributes in column order
-        for (const pugi::xml_attribute a : row.attributes()) {
+        for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+            const char* name = a.name();
             int fc = -1;
-            if (expect < attrNames.size() &&
-                std::strcmp(attrNames[expect].c_str(), a.name()) == 0) {
+            if (expect < attrNames.size() && sameName(name, attrNames[expect])) {
                 fc = int(expect);
             } else {
-                const auto it = byAttr.find(a.name());
+                const auto it = byAttr.find(name);
                 if (it != byAttr.end()) {
                     fc = it->second;
-                } else if (std::strcmp(a.name(), "RowState") == 0) {
+                } else if (std::strcmp(name, "RowState") == 0) {
                     mark = a.value();
                     continue;
                 } else {
-                    bad("row " + std::to_string(rowNo) + ": attribute '" + a.name() +
+                    bad("row " + std::to_string(rowNo) + ": attribute '" + name +
                         "' names no field");
                 }
             }
