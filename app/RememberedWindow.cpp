@@ -2,9 +2,9 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/ini/IniFile.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <system_error>
 
@@ -58,10 +58,7 @@ std::optional<WindowPlace> readPlace(const IniFile& ini) {
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return text::equalsIgnoringAsciiCase(a, b);
 }
 
 } // namespace

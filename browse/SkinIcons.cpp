@@ -1,6 +1,7 @@
 #include "browse/SkinIcons.h"
 
 #include "browse/SkinNames.h"
+#include "platform/text/AsciiCase.h"
 
 #include <QFile>
 #include <QPainter>
@@ -30,10 +31,7 @@ bool iconHostIsSet(const NetworkProfile& profile) {
         return false;
     }
     static constexpr std::string_view reserved = ".invalid";
-    const bool invalid =
-        host.size() >= reserved.size() &&
-        std::equal(reserved.begin(), reserved.end(), host.end() - reserved.size(),
-                   [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+    const bool invalid = text::endsWithIgnoringAsciiCase(host, reserved);
     return !invalid && host != "invalid";
 }
 

@@ -1,5 +1,7 @@
 #include "browse/SkinNames.h"
 
+#include "platform/text/AsciiCase.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -34,7 +36,7 @@ std::string normalised(std::string_view name) {
         if (c == '-' || c == '_' || c == ' ') {
             continue;
         }
-        out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+        out.push_back(text::asciiLower(c));
     }
     static constexpr std::string_view icon = "icon";
     if (out.size() > icon.size() && out.starts_with(icon)) {

@@ -3,6 +3,7 @@
 #include "discovery/SsdpProtocol.h"
 #include "platform/ini/IniFile.h"
 #include "platform/net/HostName.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <fstream>
@@ -24,11 +25,7 @@ std::string_view trimmed(std::string_view s) {
 }
 
 bool sameAddress(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
+    return text::equalsIgnoringAsciiCase(a, b);
 }
 
 bool isDigit(char c) {

@@ -2,6 +2,7 @@
 
 #include "control/RequestCatalogue.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <exception>
@@ -114,10 +115,6 @@ bool validSlot(int n) {
     return n >= 1 && n <= Favorites::kSlots;
 }
 
-char asciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 } // namespace
 
 std::string favoritesKey(std::string_view mac, std::string_view address) {
@@ -125,7 +122,7 @@ std::string favoritesKey(std::string_view mac, std::string_view address) {
         return std::string(address);
     }
     std::string key(mac);
-    std::transform(key.begin(), key.end(), key.begin(), asciiUpper);
+    key = text::toAsciiUpper(key);
     return key;
 }
 

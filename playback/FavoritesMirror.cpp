@@ -1,5 +1,7 @@
 #include "playback/FavoritesMirror.h"
 
+#include "platform/text/AsciiCase.h"
+
 #include <exception>
 #include <string>
 
@@ -8,18 +10,7 @@ namespace zd {
 namespace {
 
 bool sameMac(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return text::equalsIgnoringAsciiCase(a, b);
 }
 
 std::string fieldName(const char* name, std::size_t slot) {

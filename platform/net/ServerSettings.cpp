@@ -2,6 +2,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/net/HostName.h"
+#include "platform/text/AsciiCase.h"
 
 #include <algorithm>
 #include <charconv>
@@ -44,11 +45,7 @@ bool isHostAndPort(std::string_view s) {
 }
 
 std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return out;
+    return text::toAsciiLower(s);
 }
 
 } // namespace
