@@ -23,10 +23,25 @@ ZonesController::ZonesController(PlayerStates& states, ds::Table& players, ds::T
       nowPlaying_(nowPlaying), sleep_(sleep), discovery_(new PlayerDiscovery(profile, this)) {
     discovery_->setManualPlayersFile(programFolder / kSettingsFileName);
     connect(discovery_, &PlayerDiscovery::playerFound, this, &ZonesController::addZone);
+    connect(discovery_, &PlayerDiscovery::playerIdentified, this, &ZonesController::identifyZone);
 }
 
 void ZonesController::SearchPlayers() {
     discovery_->Start();
+}
+
+void ZonesController::identifyZone(const QString& ip, const QString& mac) {
+    const int index = static_cast<int>(states_.zones.IPList().indexOf(ip));
+    if (index < 0 || !states_.zones.MacList()[index].isEmpty()) {
+        return;
+    }
+    states_.zones.setMac(index, mac);
+    try {
+        StorePlayer(players_, favorites_, mac.toStdString(), ip.toStdString(),
+                    states_.zones.names()[index].toStdString());
+    } catch (const std::exception&) {
+        // The zone keeps its MAC for its requests; the store misses it, as after a failed add.
+    }
 }
 
 void ZonesController::addZone(const QString& ip, const QString& mac, const QString& friendlyName) {

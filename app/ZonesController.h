@@ -40,6 +40,9 @@ public:
     // A discovery answer whose name lookup succeeded: the zone joins the three lists and the
     // player store. A player set by hand (empty MAC) has no store row: nothing keys on it.
     void addZone(const QString& ip, const QString& mac, const QString& friendlyName);
+    // A zone listed by hand that the search also found: it takes the MAC (the member id of
+    // its context requests) and is stored like a searched player.
+    void identifyZone(const QString& ip, const QString& mac);
     // A player removed by hand: its entry at `ip` leaves the zone list (nothing when none).
     void removeZone(const QString& ip);
     // A click on zone list entry `row`: the zone's top level and what it plays are asked for.

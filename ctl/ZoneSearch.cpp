@@ -78,6 +78,15 @@ QList<FoundPlayer> ZoneSearch::run(const NetworkProfile& profile, int waitMs, co
                              loop.quit();
                          }
                      });
+    // A player set by hand that the search found too: its MAC is its member id.
+    QObject::connect(&discovery, &PlayerDiscovery::playerIdentified, &loop,
+                     [&](const QString& ip, const QString& mac) {
+                         for (FoundPlayer& p : players) {
+                             if (p.ip == ip && p.mac.isEmpty()) {
+                                 p.mac = mac;
+                             }
+                         }
+                     });
     try {
         discovery.Start();
     } catch (const std::exception& e) {

@@ -255,6 +255,9 @@ void PlayerDiscovery::deliverFinished() {
             answerIps_.insert(lookup->ip);
             // A receiver may start a new search from here; the loop then ends.
             Q_EMIT playerFound(lookup->ip, lookup->mac, lookup->name);
+        } else if (lookup->ok && !lookup->mac.isEmpty() && !answerIps_.contains(lookup->ip)) {
+            answerIps_.insert(lookup->ip);
+            Q_EMIT playerIdentified(lookup->ip, lookup->mac);
         }
     }
 }

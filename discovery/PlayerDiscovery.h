@@ -91,9 +91,12 @@ Q_SIGNALS:
     // cell is empty or missing. One search lists a player once: a later answer with a MAC
     // already listed (in any letter case, e.g. the same player on a second interface) gives
     // nothing, and neither does an answer whose address a player set by hand was already
-    // listed under, nor a player set by hand whose address was already listed. `mac` is empty
-    // for a player set by hand.
+    // listed under (it gives playerIdentified instead), nor a player set by hand whose
+    // address was already listed. `mac` is empty for a player set by hand.
     void playerFound(const QString& ip, const QString& mac, const QString& friendlyName);
+    // The search answered for a player already listed by hand (without a MAC): its MAC, so
+    // the zone can carry it. Once per search and player.
+    void playerIdentified(const QString& ip, const QString& mac);
 
 private:
     struct Lookup;

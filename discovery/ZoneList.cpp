@@ -10,6 +10,14 @@ void ZoneList::append(const QString& ip, const QString& mac, const QString& name
     Q_EMIT zonesChanged();
 }
 
+void ZoneList::setMac(int index, const QString& mac) {
+    if (index < 0 || index >= count() || !macs_[index].isEmpty()) {
+        return;
+    }
+    macs_[index] = mac;
+    Q_EMIT zonesChanged();
+}
+
 void ZoneList::clear() {
     const bool hadSelection = selected_ != -1;
     if (names_.isEmpty() && !hadSelection) {

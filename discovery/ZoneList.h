@@ -42,6 +42,9 @@ public:
     // then zonesChanged(). A choice of that entry ends (SelZoneIP stays, as after clear());
     // a choice of a later entry moves up with it.
     void remove(int index);
+    // Gives entry `index`, listed without a MAC, the MAC the search found for it (out of
+    // range or already with a MAC: nothing); zonesChanged().
+    void setMac(int index, const QString& mac);
     // Chooses entry `index` (out of range: no zone, SelZoneIP empty); selectionChanged().
     void select(int index);
 

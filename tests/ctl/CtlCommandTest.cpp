@@ -45,6 +45,16 @@ TEST_F(CtlCommand, ZonesListsNameAddressAndMac) {
     EXPECT_TRUE(player(0).requests().isEmpty());
 }
 
+// A player set by hand that the search finds as well: listed once, with its MAC.
+TEST_F(CtlCommand, APlayerSetByHandThatAnswersTheSearchIsListedOnceWithItsMac) {
+    setup_.manualPlayers = {"127.0.0.31"};
+    const RunResult text = run({"zones"});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out.count(QStringLiteral("127.0.0.31")), 1) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Woonkamer\t127.0.0.31\t0022F4A10031\n")))
+        << text.out.toStdString();
+}
+
 TEST_F(CtlCommand, NowAsksForInfoThenVolume) {
     const QJsonObject o = json(run({"--json", "woonkamer", "now"})); // letter case ignored
     EXPECT_EQ(o.value(QStringLiteral("zone")).toString(), QStringLiteral("Woonkamer"));

@@ -228,6 +228,7 @@ TEST(PlayerSearch, PlayersSetByHandAreListedBesideTheSearchedOnes) {
     // The searched player set by hand as well, and one address twice: each zone once.
     discovery.setManualPlayers({quiet, nobody, QStringLiteral("localhost"), searched, quiet});
     QSignalSpy spy(&discovery, &PlayerDiscovery::playerFound);
+    QSignalSpy identified(&discovery, &PlayerDiscovery::playerIdentified);
     discovery.Start();
     ASSERT_TRUE(waitFor(spy, 3));
     QTest::qWait(1200); // past the limit of the address nobody answers on
@@ -241,6 +242,15 @@ TEST(PlayerSearch, PlayersSetByHandAreListedBesideTheSearchedOnes) {
     expected.push_back(*keukenAt);
     EXPECT_EQ(sorted(all), sorted(expected));
     EXPECT_EQ(keukenAt->name, QStringLiteral("Keuken"));
+    // Listed by hand first, the searched player still gets its MAC, by a second signal.
+    if (keukenAt->mac.isEmpty()) {
+        ASSERT_EQ(identified.count(), 1);
+        EXPECT_EQ(identified[0][0].toString(), searched);
+        EXPECT_EQ(identified[0][1].toString(), QStringLiteral("0022F4A10086"));
+    } else {
+        EXPECT_EQ(keukenAt->mac, QStringLiteral("0022F4A10086"));
+        EXPECT_EQ(identified.count(), 0);
+    }
     EXPECT_EQ(zolder->httpPaths(), QList<QByteArray>{"/home.fcgi"});
 
     // A new search lists them again.

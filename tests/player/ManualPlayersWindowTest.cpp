@@ -119,6 +119,26 @@ TEST_F(ManualPlayersWindow, AddedPlayerIsListedOpensAndIsListedAgainUntilRemoved
     EXPECT_TRUE(errors.empty());
 }
 
+// Woonkamer set by hand answers the search too: listed once, and with its MAC whichever came
+// in first, so its context requests carry a member id and the store has its row.
+TEST_F(ManualPlayersWindow, APlayerSetByHandThatTheSearchFindsCarriesItsMac) {
+    startProgram(kSettings + "\r\n[Players]\r\nPlayer1=127.0.0.2\r\n");
+    showAndListZones();
+    QTest::qWait(300); // a second entry for it would come now
+    EXPECT_EQ(form->lbZones->count(), 3);
+    const int at = static_cast<int>(states().zones.IPList().indexOf(QStringLiteral("127.0.0.2")));
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !states().zones.MacList().value(at).isEmpty(); }, kWaitMs));
+    EXPECT_EQ(states().zones.MacList().value(at), QStringLiteral("0022F4A10002"));
+    zd::ds::Table& store = app->DataModuleMRV().cdsNuvoPlayers;
+    store.setFiltered(false);
+    EXPECT_EQ(store.recordCount(), 3);
+    chooseZone(QStringLiteral("Woonkamer"));
+    EXPECT_EQ(states().zones.memberId(), QStringLiteral("0022F4A10002"));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ManualPlayersWindow, BadAddressesAreRefusedWithTheirMessageAndNothingIsWritten) {
     startZolder();
     startProgram(kSettings);

@@ -77,6 +77,27 @@ TEST(ZoneListState, ListsStayInStepThroughSearchSleepAndANewSearch) {
     EXPECT_EQ(changed.count(), 4); // three appends and one clear
 }
 
+TEST(ZoneListState, AZoneListedByHandTakesTheMacTheSearchFound) {
+    zd::ZoneList zones;
+    zones.append(QStringLiteral("127.0.0.2"), QStringLiteral("0022F4A10002"),
+                 QStringLiteral("Woonkamer"));
+    zones.append(QStringLiteral("127.0.0.7"), QString(), QStringLiteral("Zolder"));
+    zones.select(1);
+    EXPECT_EQ(zones.memberId(), QString());
+    QSignalSpy changed(&zones, &zd::ZoneList::zonesChanged);
+
+    zones.setMac(1, QStringLiteral("0022F4A10007"));
+    EXPECT_EQ(zones.memberId(), QStringLiteral("0022F4A10007"));
+    EXPECT_EQ(changed.count(), 1);
+    // A MAC already known, or no such entry: nothing changes.
+    zones.setMac(0, QStringLiteral("0022F4A1FFFF"));
+    zones.setMac(1, QStringLiteral("0022F4A1FFFF"));
+    zones.setMac(2, QStringLiteral("0022F4A1FFFF"));
+    EXPECT_EQ(zones.MacList(),
+              (QStringList{QStringLiteral("0022F4A10002"), QStringLiteral("0022F4A10007")}));
+    EXPECT_EQ(changed.count(), 1);
+}
+
 // --- now playing, volume, transport ------------------------------------------------------
 
 // A now-playing controller with its states, sending into `sent`.
