@@ -7,12 +7,9 @@
 #include "tests/support/Netns.h"
 #include "tools/player-sim/Player.h"
 
-#include <QNetworkInterface>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,23 +32,8 @@ Finished ctl(const QStringList& args) {
 } // namespace
 
 TEST(CtlNetns, FindsAndControlsThePlayerWithTheRealProfile) {
-    if (qEnvironmentVariableIsSet(kChildFlag)) {
-        GTEST_SKIP() << "the namespace's own run";
-    }
-    if (::geteuid() != 0) {
-        SKIP_OR_FAIL_UNDER_CI("needs root to create a network namespace");
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()) {
-        SKIP_OR_FAIL_UNDER_CI("needs the ip command (iproute2)");
-    }
-    zd::test::Namespace ns(QStringLiteral("zdctl") + QString::number(::getpid()));
-    if (!ns.ready()) {
-        SKIP_OR_FAIL_UNDER_CI("ip netns add / link / route failed (no permission here?)");
-    }
-    const auto run = ns.runThisTest(kChildFlag, QStringLiteral("CtlNetns.InsideTheNamespace"));
-    ASSERT_TRUE(run.finished) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    zd::test::runInsideNewNamespace(kChildFlag, QStringLiteral("zdctl"),
+                                    QStringLiteral("CtlNetns.InsideTheNamespace"));
 }
 
 TEST(CtlNetns, InsideTheNamespace) {
@@ -60,21 +42,9 @@ TEST(CtlNetns, InsideTheNamespace) {
                         "creates";
     }
     // Never multicast onto a real network: the namespace has its loopback and nothing else up.
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        const bool up = i.flags().testFlag(QNetworkInterface::IsUp);
-        ASSERT_TRUE(!up || i.flags().testFlag(QNetworkInterface::IsLoopBack))
-            << "interface " << i.name().toStdString() << " is up: not an empty namespace";
-    }
+    ASSERT_TRUE(zd::test::onlyOwnInterfacesUp());
 
-    zd::sim::PlayerConfig c;
-    c.address = "127.0.0.1";
-    c.name = "Woonkamer";
-    c.mac = "0022F4A10001";
-    c.ssdpAddress = "239.255.255.250";
-    c.ssdpPort = 1900;
-    c.httpPort = 80;
-    c.controlPort = 4747;
-    zd::sim::Player player(c);
+    zd::sim::Player player(zd::test::playerOnTheRealPorts());
     ASSERT_TRUE(player.start()) << player.errorString().toStdString();
 
     const Finished zones = ctl({QStringLiteral("zones")});

@@ -31,26 +31,8 @@ constexpr const char* kChildFlag = "ZD_DISCOVERY_NETNS_CHILD";
 } // namespace
 
 TEST(PlayerSearchNetns, MulticastSearchWithTheRealProfile) {
-    if (qEnvironmentVariableIsSet(kChildFlag)) {
-        GTEST_SKIP() << "the namespace's own run";
-    }
-    if (::geteuid() != 0) {
-        SKIP_OR_FAIL_UNDER_CI("needs root to create a network namespace");
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()) {
-        SKIP_OR_FAIL_UNDER_CI("needs the ip command (iproute2)");
-    }
-    zd::test::Namespace ns(QStringLiteral("zddisc") + QString::number(::getpid()));
-    if (!ns.ready()) {
-        SKIP_OR_FAIL_UNDER_CI("ip netns add / link / route failed (no permission here?)");
-    }
-
-    const auto run =
-        ns.runThisTest(kChildFlag, QStringLiteral("PlayerSearchNetns.InsideTheNamespace"));
-    const std::string& output = run.output;
-    ASSERT_TRUE(run.finished) << output;
-    EXPECT_EQ(run.exitCode, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    zd::test::runInsideNewNamespace(kChildFlag, QStringLiteral("zddisc"),
+                                    QStringLiteral("PlayerSearchNetns.InsideTheNamespace"));
 }
 
 TEST(PlayerSearchNetns, InsideTheNamespace) {
@@ -58,21 +40,9 @@ TEST(PlayerSearchNetns, InsideTheNamespace) {
         GTEST_SKIP() << "runs inside the namespace MulticastSearchWithTheRealProfile creates";
     }
     // Never multicast onto a real network: the namespace has its loopback and nothing else up.
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        const bool up = i.flags().testFlag(QNetworkInterface::IsUp);
-        ASSERT_TRUE(!up || i.flags().testFlag(QNetworkInterface::IsLoopBack))
-            << "interface " << i.name().toStdString() << " is up: not an empty namespace";
-    }
+    ASSERT_TRUE(zd::test::onlyOwnInterfacesUp());
 
-    zd::sim::PlayerConfig c;
-    c.address = "127.0.0.1";
-    c.name = "Woonkamer";
-    c.mac = "0022F4A10001";
-    c.ssdpAddress = "239.255.255.250";
-    c.ssdpPort = 1900;
-    c.httpPort = 80;
-    c.controlPort = 4747;
-    zd::sim::Player player(c);
+    zd::sim::Player player(zd::test::playerOnTheRealPorts());
     ASSERT_TRUE(player.start()) << player.errorString().toStdString();
 
     const zd::NetworkProfile real;
@@ -169,11 +139,8 @@ TEST(PlayerSearchNetns, EveryInterfaceIsSearchedAndEachPlayerListedOnce) {
     if (qEnvironmentVariableIsSet(kHouseChildFlag)) {
         GTEST_SKIP() << "the namespace's own run";
     }
-    if (::geteuid() != 0) {
-        SKIP_OR_FAIL_UNDER_CI("needs root to create network namespaces");
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()) {
-        SKIP_OR_FAIL_UNDER_CI("needs the ip command (iproute2)");
+    if (const std::string why = zd::test::namespaceUnavailable(); !why.empty()) {
+        SKIP_OR_FAIL_UNDER_CI(why);
     }
     const QString pid = QString::number(::getpid());
     // Declared first, so deleted last: the links go with the namespaces.
@@ -229,12 +196,7 @@ TEST(PlayerSearchNetns, InsideTheHouseNamespace) {
     qputenv("RES_OPTIONS", "timeout:1 attempts:1");
     // Never multicast onto a real network: only the test's own links are up.
     QStringList searched;
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        const bool up = i.flags().testFlag(QNetworkInterface::IsUp);
-        ASSERT_TRUE(!up || i.flags().testFlag(QNetworkInterface::IsLoopBack) ||
-                    i.name().startsWith(QStringLiteral("zdlan")))
-            << "interface " << i.name().toStdString() << " is up: not the test's namespace";
-    }
+    ASSERT_TRUE(zd::test::onlyOwnInterfacesUp(QStringLiteral("zdlan")));
     for (const QNetworkInterface& i : zd::PlayerDiscovery::searchInterfaces()) {
         searched.append(i.name());
     }

@@ -12,13 +12,10 @@
 #include "tools/player-sim/Player.h"
 
 #include <QListWidget>
-#include <QNetworkInterface>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -27,24 +24,8 @@ constexpr const char* kChildFlag = "ZD_WINDOW_NETNS_CHILD";
 } // namespace
 
 TEST(WindowNetns, TheWindowFindsAndReachesThePlayerWithTheRealProfile) {
-    if (qEnvironmentVariableIsSet(kChildFlag)) {
-        GTEST_SKIP() << "the namespace's own run";
-    }
-    if (::geteuid() != 0) {
-        SKIP_OR_FAIL_UNDER_CI("needs root to create a network namespace");
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()) {
-        SKIP_OR_FAIL_UNDER_CI("needs the ip command (iproute2)");
-    }
-    zd::test::Namespace ns(QStringLiteral("zdwin") + QString::number(::getpid()));
-    if (!ns.ready()) {
-        SKIP_OR_FAIL_UNDER_CI("ip netns add / link / route failed (no permission here?)");
-    }
-
-    const auto run = ns.runThisTest(kChildFlag, QStringLiteral("WindowNetns.InsideTheNamespace"));
-    ASSERT_TRUE(run.finished) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    zd::test::runInsideNewNamespace(kChildFlag, QStringLiteral("zdwin"),
+                                    QStringLiteral("WindowNetns.InsideTheNamespace"));
 }
 
 TEST(WindowNetns, InsideTheNamespace) {
@@ -52,21 +33,9 @@ TEST(WindowNetns, InsideTheNamespace) {
         GTEST_SKIP() << "runs inside the namespace the test above creates";
     }
     // Never multicast onto a real network: the namespace has its loopback and nothing else up.
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        const bool up = i.flags().testFlag(QNetworkInterface::IsUp);
-        ASSERT_TRUE(!up || i.flags().testFlag(QNetworkInterface::IsLoopBack))
-            << "interface " << i.name().toStdString() << " is up: not an empty namespace";
-    }
+    ASSERT_TRUE(zd::test::onlyOwnInterfacesUp());
 
-    zd::sim::PlayerConfig c;
-    c.address = "127.0.0.1";
-    c.name = "Woonkamer";
-    c.mac = "0022F4A10001";
-    c.ssdpAddress = "239.255.255.250";
-    c.ssdpPort = 1900;
-    c.httpPort = 80;
-    c.controlPort = 4747;
-    zd::sim::Player sim(c);
+    zd::sim::Player sim(zd::test::playerOnTheRealPorts());
     ASSERT_TRUE(sim.start()) << sim.errorString().toStdString();
 
     TempDir home;

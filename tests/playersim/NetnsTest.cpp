@@ -41,15 +41,7 @@ TEST(PlayerSimNetns, MulticastSearchOnTheRealPorts) {
 TEST(PlayerSimNetns, InsideNamespace) {
     if (!qEnvironmentVariableIsSet(kChildFlag))
         GTEST_SKIP() << "runs inside the namespace MulticastSearchOnTheRealPorts creates";
-    PlayerConfig c;
-    c.address = "127.0.0.1";
-    c.name = "Woonkamer";
-    c.mac = "0022F4A10001";
-    c.ssdpAddress = "239.255.255.250";
-    c.ssdpPort = 1900;
-    c.httpPort = 80;
-    c.controlPort = 4747;
-    Player player(c);
+    Player player(zd::test::playerOnTheRealPorts());
     ASSERT_TRUE(player.start()) << player.errorString().toStdString();
 
     QUdpSocket s;

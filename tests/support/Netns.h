@@ -4,10 +4,16 @@
 // can use the real SSDP group and ports without reaching any real network. Needs root and
 // iproute2; the namespace is deleted with the object, whatever happened in between.
 
+#include "tools/player-sim/Player.h"
+
 #include <QCoreApplication>
+#include <QNetworkInterface>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace zd::test {
 
@@ -99,3 +105,66 @@ private:
         }                                                                                          \
         GTEST_SKIP() << "network namespace test skipped: " << (why);                               \
     } while (false)
+
+namespace zd::test {
+
+// Why this machine cannot create a namespace (not root, no ip command); empty when it can.
+inline std::string namespaceUnavailable() {
+    if (::geteuid() != 0) {
+        return "needs root to create a network namespace";
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty()) {
+        return "needs the ip command (iproute2)";
+    }
+    return {};
+}
+
+// The outer half of a namespace test, as its whole body: a namespace named `prefix` and this
+// process's id, `insideTest` of this executable run in it with `childFlag` set, and its pass
+// checked. Skips (fails under CI) where no namespace can be made.
+inline void runInsideNewNamespace(const char* childFlag, const QString& prefix,
+                                  const QString& insideTest) {
+    if (qEnvironmentVariableIsSet(childFlag)) {
+        GTEST_SKIP() << "the namespace's own run";
+    }
+    if (const std::string why = namespaceUnavailable(); !why.empty()) {
+        SKIP_OR_FAIL_UNDER_CI(why);
+    }
+    Namespace ns(prefix + QString::number(::getpid()));
+    if (!ns.ready()) {
+        SKIP_OR_FAIL_UNDER_CI("ip netns add / link / route failed (no permission here?)");
+    }
+    const Namespace::Run run = ns.runThisTest(childFlag, insideTest);
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
+// The inside run's guard against multicasting onto a real network: nothing is up but the
+// loopback and the interfaces whose names start with `ownPrefix` (none when empty).
+inline ::testing::AssertionResult onlyOwnInterfacesUp(const QString& ownPrefix = {}) {
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        const bool own = !ownPrefix.isEmpty() && i.name().startsWith(ownPrefix);
+        if (i.flags().testFlag(QNetworkInterface::IsUp) &&
+            !i.flags().testFlag(QNetworkInterface::IsLoopBack) && !own) {
+            return ::testing::AssertionFailure()
+                   << "interface " << i.name().toStdString() << " is up: not the test's namespace";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Woonkamer on 127.0.0.1 with the real SSDP group and ports, as a namespace test's player.
+inline sim::PlayerConfig playerOnTheRealPorts() {
+    sim::PlayerConfig c;
+    c.address = "127.0.0.1";
+    c.name = "Woonkamer";
+    c.mac = "0022F4A10001";
+    c.ssdpAddress = "239.255.255.250";
+    c.ssdpPort = 1900;
+    c.httpPort = 80;
+    c.controlPort = 4747;
+    return c;
+}
+
+} // namespace zd::test
