@@ -57,10 +57,6 @@ std::optional<WindowPlace> readPlace(const IniFile& ini) {
     return p;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return text::equalsIgnoringAsciiCase(a, b);
-}
-
 } // namespace
 
 RememberedWindow rememberedWindowFromText(std::string_view text) {
@@ -118,7 +114,7 @@ void writeRememberedWindow(const std::filesystem::path& file, const RememberedWi
 
 bool isRememberedZone(const RememberedWindow& r, std::string_view mac, std::string_view ip) {
     if (!r.zoneMac.empty()) {
-        return equalsNoCase(r.zoneMac, mac);
+        return text::equalsIgnoringAsciiCase(r.zoneMac, mac);
     }
     return !r.zoneIp.empty() && r.zoneIp == ip;
 }

@@ -24,10 +24,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-bool sameAddress(std::string_view a, std::string_view b) {
-    return text::equalsIgnoringAsciiCase(a, b);
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -118,7 +114,7 @@ std::vector<ManualPlayer> ManualPlayers::list() const {
             continue;
         }
         const bool listed = std::any_of(out.begin(), out.end(), [&](const ManualPlayer& p) {
-            return sameAddress(p.address, check.address);
+            return text::equalsIgnoringAsciiCase(p.address, check.address);
         });
         if (!listed) {
             out.push_back({key, check.address});
@@ -145,7 +141,8 @@ ManualPlayerChange ManualPlayers::add(std::string_view input) const {
     }
     IniFile ini(file_);
     for (const std::string& key : ini.keys(kPlayersSection)) {
-        if (sameAddress(trimmed(ini.readString(kPlayersSection, key, "")), check.address)) {
+        if (text::equalsIgnoringAsciiCase(trimmed(ini.readString(kPlayersSection, key, "")),
+                                          check.address)) {
             return refused("Player " + inQuotes(check.address) + " staat al in de lijst.");
         }
     }
@@ -173,7 +170,8 @@ ManualPlayerChange ManualPlayers::remove(std::string_view address) const {
     IniFile ini(file_);
     ManualPlayerChange change;
     for (const std::string& key : ini.keys(kPlayersSection)) {
-        if (!sameAddress(trimmed(ini.readString(kPlayersSection, key, "")), wanted)) {
+        if (!text::equalsIgnoringAsciiCase(trimmed(ini.readString(kPlayersSection, key, "")),
+                                           wanted)) {
             continue;
         }
         try {

@@ -9,17 +9,13 @@ namespace zd {
 
 namespace {
 
-bool sameMac(std::string_view a, std::string_view b) {
-    return text::equalsIgnoringAsciiCase(a, b);
-}
-
 std::string fieldName(const char* name, std::size_t slot) {
     return name + std::to_string(slot + 1);
 }
 
 bool findRow(ds::Table& favorites, std::string_view mac) {
     for (favorites.first(); !favorites.eof(); favorites.next()) {
-        if (sameMac(favorites.fieldByName("Mac").asString(), mac)) {
+        if (text::equalsIgnoringAsciiCase(favorites.fieldByName("Mac").asString(), mac)) {
             return true;
         }
     }

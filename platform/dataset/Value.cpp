@@ -169,15 +169,9 @@ bool digits(std::string_view s, int& out) {
 } // namespace
 
 std::optional<std::int32_t> parseInteger(std::string_view s) {
-    // Files hold plain digits: read up to nine of them (always in range) without the checks.
-    if (!s.empty() && s.size() <= 9) {
-        std::int32_t v = 0;
-        std::size_t i = 0;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-            v = v * 10 + (s[i] - '0');
-        if (i == s.size())
-            return v;
-    }
+    // Files hold plain digits: up to nine of them are always in range, no further checks.
+    if (int v = 0; s.size() <= 9 && digits(s, v))
+        return v;
     s = trim(s);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);

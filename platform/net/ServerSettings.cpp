@@ -44,10 +44,6 @@ bool isHostAndPort(std::string_view s) {
     return isHostName(host) || isIpv6Literal(host);
 }
 
-std::string lower(std::string_view s) {
-    return text::toAsciiLower(s);
-}
-
 } // namespace
 
 std::optional<std::string> serverBaseAddress(std::string_view text) {
@@ -55,7 +51,7 @@ std::optional<std::string> serverBaseAddress(std::string_view text) {
     if (sep == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string scheme = lower(text.substr(0, sep));
+    const std::string scheme = text::toAsciiLower(text.substr(0, sep));
     if (scheme != "http" && scheme != "https") {
         return std::nullopt;
     }
