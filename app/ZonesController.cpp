@@ -36,11 +36,16 @@ void ZonesController::identifyZone(const QString& ip, const QString& mac) {
         return;
     }
     states_.zones.setMac(index, mac);
+    // A failed store leaves the zone its MAC for its requests, as after a failed add.
+    storePlayer(ip, mac, states_.zones.names()[index]);
+}
+
+bool ZonesController::storePlayer(const QString& ip, const QString& mac, const QString& name) {
     try {
-        StorePlayer(players_, favorites_, mac.toStdString(), ip.toStdString(),
-                    states_.zones.names()[index].toStdString());
+        StorePlayer(players_, favorites_, mac.toStdString(), ip.toStdString(), name.toStdString());
+        return true;
     } catch (const std::exception&) {
-        // The zone keeps its MAC for its requests; the store misses it, as after a failed add.
+        return false;
     }
 }
 
@@ -51,12 +56,9 @@ void ZonesController::addZone(const QString& ip, const QString& mac, const QStri
         states_.screen.setZonesShown(true);
         return;
     }
-    try {
-        StorePlayer(players_, favorites_, mac.toStdString(), ip.toStdString(),
-                    friendlyName.toStdString());
+    // A failed store keeps the zone listed and the overlay up until dismissed.
+    if (storePlayer(ip, mac, friendlyName)) {
         states_.screen.hideWaiting();
-    } catch (const std::exception&) {
-        // The zone stays listed; the overlay stays until dismissed.
     }
     states_.screen.setZonesShown(true);
 }

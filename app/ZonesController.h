@@ -49,6 +49,9 @@ public:
     void lbZonesItemClick(int row);
 
 private:
+    // zd::StorePlayer for a zone; false when the store refused it.
+    bool storePlayer(const QString& ip, const QString& mac, const QString& name);
+
     PlayerStates& states_;
     ds::Table& players_;
     ds::Table& favorites_;
